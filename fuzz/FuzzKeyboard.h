@@ -11,6 +11,7 @@
 
 #include "RecordingIOEnv.h"
 #include "core/factors/VornLocalFactorExchange.h"
+#include "core/run/VornCoreInput.h"
 
 namespace vorn::fuzz {
 
@@ -62,6 +63,9 @@ public:
     }
     OptBytes getFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override { return story(); }
     OptBytes createFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override { return story(); }
+    // The codes the installation showed for another installation to scan.
+    std::vector<VornCoreInput> shown;
+    void startLocalCommunication(const VornCoreInput& input) override { shown.push_back(input); }
 };
 
 // The user's personal factor: its id, and its init secret and reference id at the peer.

@@ -1,7 +1,9 @@
 // The extension objects as a server drives them: extended uses against the
 // test peer whose requests the input scripts (ObjectsRig.h), after one init
 // shared by every input: management operations with the real factor
-// manager, the local link and meeting rooms, the crypto object's key pairs,
+// manager, the local link and meeting rooms (the local link's code scanned
+// by another installation too, which enters the room the server opened for
+// the first one), the crypto object's key pairs,
 // the template object, the browser-control object's pushed controls and
 // encrypted variables. After the uses, the script's browser variables are written and
 // read back through the public entry, and each value read is taken apart

@@ -98,6 +98,8 @@ struct ScriptSeed {
     bool proves = false;
     // ... and found it wrong.
     bool disproves = false;
+    // The user has a home server, and the uses must have asked it.
+    bool home = false;
 };
 
 int writeObjectSeeds(const std::filesystem::path& dir) {
@@ -209,6 +211,74 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
         };
     };
     seeds.push_back({"local_link_primary", {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)}, {}});
+    // The primary's side once the other installation entered its room: the
+    // room's answer proves the secret, and the server names the roles.
+    const auto joinedUse = [&](std::vector<PeerParameter> xuwr) {
+        return [&, xuwr](VornPeer& peer) {
+            auto u = linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)(peer);
+            u.enters = 1;
+            u.rounds = 3;
+            u.xuwr = xuwr;
+            return u;
+        };
+    };
+    seeds.push_back({"local_link_primary_joined", {joinedUse({param(ObjParam::VOMP_PRIMARY_REPLICA, "")})}, {}});
+    seeds.push_back({"local_link_primary_joined_verifies",
+                     {joinedUse({param(ObjParam::VOMP_SECONDARY_VERIFICATION, ""),
+                                 param(ObjParam::VOMP_R_CONFIRMATION_ICON, "icon")})},
+                     {},
+                     {"1234"}});
+    // Both sides of a local link: the primary opens the room and shows its
+    // code; another installation scans it, gets an identity of its own in
+    // place of the exchange's first step, takes the link's profile from the
+    // server and proves the secret in the room; the server's answer to the
+    // proof names its role.
+    const auto scanUse = [&](std::vector<PeerParameter> sxwr, std::vector<PeerParameter> room,
+                             std::string_view roomName = "HmacSHA256") {
+        return [&, sxwr, room, roomName](VornPeer&) {
+            ObjectUse u;
+            u.method = std::string(ObjectsRun::kScan);
+            u.rounds = 2;
+            u.sx3 = {param(ObjParam::VO_PAR_OBJECT_TYPE, *mgmt.getValue()),
+                     param(ObjParam::VO_PAR_ACTION, method(ObjMethod::VOM_VORN_LOCAL_LINK)),
+                     param(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                     param(ObjParam::VO_PAR_WAITING_DELAY, "1"),
+                     param(ObjParam::VO_PROF_NAME_ALGORITHM, roomName),
+                     param(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8")};
+            u.sxwr = sxwr;
+            u.room = room;
+            return u;
+        };
+    };
+    const auto linkPair = [&](std::string name, std::vector<PeerParameter> sxwr, std::vector<PeerParameter> room,
+                              std::string_view roomName = "HmacSHA256") {
+        seeds.push_back({std::move(name),
+                         {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings), scanUse(sxwr, room, roomName)},
+                         {},
+                         {"1234"}});
+    };
+    const PeerParameter ok = param(ObjParam::VOMP_R_STATUS, "OK");
+    const std::vector<PeerParameter> confirmed = {param(ObjParam::VOMP_R_STATUS, "MRR"),
+                                                  param(ObjParam::VOMP_R_CONFIRMATION_ICON, "icon")};
+    // The server names the scanning side the primary of the replica pair.
+    linkPair("local_link_secondary", {ok, param(ObjParam::VOMP_PRIMARY_REPLICA, "")}, confirmed);
+    // ... the secondary, which confirms the room's picture.
+    linkPair("local_link_secondary_replica", {ok, param(ObjParam::VOMP_SECONDARY_REPLICA, "")}, confirmed);
+    // ... the side whose code verifies the link, or the other's.
+    linkPair("local_link_secondary_verifies",
+             {ok, param(ObjParam::VOMP_SECONDARY_VERIFICATION, ""), param(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR, "")},
+             confirmed);
+    linkPair("local_link_primary_verifies", {ok, param(ObjParam::VOMP_PRIMARY_VERIFICATION, "")}, confirmed);
+    // No role: the link ends as it went through.
+    linkPair("local_link_secondary_no_role", {ok}, {});
+    // The server sends the link to the user's home server, here itself.
+    linkPair("local_link_secondary_redirected",
+             {param(ObjParam::VOMP_R_STATUS, "RHM"),
+              param(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "peer.example", std::string_view(kRunUrl))},
+             {});
+    // The room breaks the link off after the proof.
+    linkPair("local_link_secondary_broken", {ok, param(ObjParam::VOMP_PRIMARY_REPLICA, "")},
+             {param(ObjParam::VOMP_R_STATUS, "KO"), param(ObjParam::VOMP_BREAK_REPLICA, "")});
     // The server's wait answers of a local link carry a map update for the
     // user's identity at a server, which the client hands on to that server.
     seeds.push_back({"management_maps",
@@ -263,19 +333,46 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                                      param(ObjParam::VO_PAR_WAITING_DELAY, "1")});
                      }},
                      {}});
-    // The user removes the server after entering the personal code; the
-    // server hears it in a nested exchange and answers it.
-    seeds.push_back({"server_removal",
-                     {[&](VornPeer&) {
-                         ObjectUse u;
-                         u.method = std::string(ObjectsRun::kRemove);
-                         // The server judges the code the user entered against its reference.
-                         u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
-                         u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+    // The same with a home server, which gives the list of the servers'
+    // replicas and the maps of the servers named.
+    seeds.push_back({"identity_link_home",
+                     {[&](VornPeer& peer) {
+                         auto u = use(ObjMethod::VOM_IDENTITY_LINK, std::nullopt,
+                                      {param(ObjParam::VO_PAR_OBJECT_OWNER_NAME, peer.setup().spid),
+                                       param(ObjParam::VO_PAR_OBJECT_TYPE, *mgmt.getValue()),
+                                       param(ObjParam::VOMP_REMOTE_VUX, peer.setup().spid),
+                                       param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                       param(ObjParam::VO_PAR_WAITING_DELAY, "1")});
+                         u.hsx3 = {param(ObjParam::VOMP_R_STATUS, "OK"),
+                                   param(ObjParam::VOMP_REPLICA_REMOTE_VUX, "other.example",
+                                         std::string_view("https://other.example/VUX/services/R3")),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-1"),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
                          return u;
                      }},
                      {},
-                     {"1234"}});
+                     {},
+                     false,
+                     false,
+                     true});
+    // The user removes the server after entering the personal code; the
+    // server hears it in a nested exchange and answers it. With a home
+    // server, the server's map there goes too.
+    const auto removal = [&](bool home) {
+        return [&, home](VornPeer&) {
+            ObjectUse u;
+            u.method = std::string(ObjectsRun::kRemove);
+            // The server judges the code the user entered against its reference.
+            u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
+            u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+            if (home) {
+                u.hsx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+            }
+            return u;
+        };
+    };
+    seeds.push_back({"server_removal", {removal(false)}, {}, {"1234"}});
+    seeds.push_back({"server_removal_home", {removal(true)}, {}, {"1234"}, false, false, true});
     // A fix code for the server's address: the nested exchange, then its
     // wait answer with the address to open.
     seeds.push_back({"fix_code",
@@ -300,8 +397,9 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
         for (const auto& code : seed.codes) {
             script.codes.emplace_back(code.begin(), code.end());
         }
+        script.home = seed.home;
         ObjectsRun input(*init, script);
-        std::string text;
+        std::string text = seed.home ? "home on\n" : "";
         for (const auto& code : script.codes) {
             text += "code " + escapeValue(code) + "\n";
         }
@@ -333,6 +431,11 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
             std::printf("objects %s: %zu factor verdicts, the last %s\n", seed.name.c_str(), verdicts.size(),
                         proved ? "proved" : "not proved");
             refused = refused || !judged || proved != seed.proves;
+        }
+        if (seed.home) {
+            const bool asked = input.home.completed();
+            std::printf("objects %s: the home server %s\n", seed.name.c_str(), asked ? "answered" : "was not asked");
+            refused = refused || !asked;
         }
         if (refused) {
             ++failed;

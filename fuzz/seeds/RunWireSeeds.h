@@ -66,6 +66,15 @@ inline std::vector<std::pair<std::string, std::string>> runPlans() {
     // The open's acknowledgement is the sixth exchange (three for the init first).
     add("open_edit_at", "op open\nedit@5 aok.returnStatus set CC_OIB\nedit@2 aok.vornReturnName set https://peer.example/init\n");
     add("exuse_edit_aok", "op exuse\nedit aok.vornReturnName flip 3\n");
+    // The provider's id in another case, signed as sent; the change's fields.
+    add("open_edit_provider", "op open\nedit iu2.spId set PEER.Example\n");
+    add("erase_edit_provider", "op erase\nedit ie2.spId set PEER.Example\n");
+    add("exuse_edit_provider", "op exuse\nedit xu2.spId set PEER.Example\n");
+    add("secondary_edit_provider", "op secondary\nedit sx2r.spId set HOME.Example\n");
+    add("change_edit_shown", "op change\nchangeto UCP\nedit ic2.displayNameSp set Pe\xc3\xa9r<&>\n"
+                             "edit ic2.displayIconSp hex ffd8ffe000104a46\nedit ic2.homeUrl set https://peer.example/x\n"
+                             "edit ic2.spId set PEER.Example\nedit ic2.statusSp set HAR\n");
+    add("change_edit_final", "op change\nchangeto UCP\nedit ic3.statusSp set KO\nedit ic3.spId set PEER.Example\n");
     add("open_one_escaped", "op open\nhttp@3 escape\nhttp@3 header content-type: Application/SOAP+XML ; charset=utf-8\n");
     return plans;
 }

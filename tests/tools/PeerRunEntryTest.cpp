@@ -110,12 +110,16 @@ TEST_F(PeerRunThroughTheEntry, FieldsChangedBeforeTheSignatureReachTheResult) {
     using Op = VornPeer::Operation;
     using Action = VornFinalActionType;
     const std::string name = "https://peer.example/elsewhere?x=%00#y";
+    // The provider's id in another case: the client takes it as the same
+    // provider, and the signature covers the id as it was sent.
+    const std::string otherCase = "PEER.Example";
     struct Case {
         Op operation;
         std::string message, field, value;
         Action action;
         std::optional<std::string> returnName;  // the setup's when unchanged
         bool key;
+        IdRecordStatusType status = IdRecordStatusType::ID_RECORD_STATUS_ON;  // of the held identity, after the run
     } cases[] = {
         {Op::INIT, "ii1", "displayNameSp", "Other \xe2\x80\x93 <Name>", Action::BACK_TO_CALLER, std::nullopt, true},
         {Op::INIT, "ii1", "displayIconSp", "\xff\xd8\xff", Action::BACK_TO_CALLER, std::nullopt, true},
@@ -125,10 +129,20 @@ TEST_F(PeerRunThroughTheEntry, FieldsChangedBeforeTheSignatureReachTheResult) {
         {Op::INIT, "ii3", "returnStatus", "CC_OUR", Action::OPEN_URL, std::nullopt, true},
         {Op::OPEN, "aok", "vornReturnName", name, Action::BACK_TO_CALLER, name, true},
         {Op::OPEN, "aok", "returnStatus", "CC_CVG", Action::USE_VORN_GUI, std::nullopt, true},
+        {Op::OPEN, "iu2", "spId", otherCase, Action::BACK_TO_CALLER, std::nullopt, true},
+        {Op::ERASE, "ie2", "spId", otherCase, Action::BACK_TO_CALLER, std::nullopt, true,
+         IdRecordStatusType::ID_RECORD_STATUS_REMOVED},
+        {Op::CHANGE, "ic2", "spId", otherCase, Action::BACK_TO_CALLER, std::nullopt, true},
+        {Op::CHANGE, "ic2", "displayNameSp", "Other \xe2\x80\x93 <Name>", Action::BACK_TO_CALLER, std::nullopt, true},
+        {Op::CHANGE, "ic2", "displayIconSp", "\xff\xd8\xff", Action::BACK_TO_CALLER, std::nullopt, true},
+        {Op::CHANGE, "ic2", "statusSp", "HAR", Action::BACK_TO_CALLER, std::nullopt, true},
+        // The change's final status: not taken, the held identity stays as it was.
+        {Op::CHANGE, "ic3", "statusSp", "KO", Action::BACK_TO_CALLER, std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message + "." + c.field);
-        const PeerSetup setup = PeerSetup::backToCaller();
+        PeerSetup setup = PeerSetup::backToCaller();
+        setup.changeVariant = APTypeName::AP_5_UKP2;
         VornPeer peer(setup);
         bool armed = false;  // only in the run under test
         bool changed = false;
@@ -143,12 +157,19 @@ TEST_F(PeerRunThroughTheEntry, FieldsChangedBeforeTheSignatureReachTheResult) {
             test::runThroughTheEntry(peer, Op::INIT, held, io);
             ASSERT_TRUE(peer.completed()) << peer.lastFailure();
         }
+        const OptBytes uidBefore =
+            held->getMemory().empty() ? OptBytes() : held->getMemory().front()->getUid();
         armed = true;
         const auto result = test::runThroughTheEntry(peer, c.operation, held, io);
         EXPECT_TRUE(changed);
         ASSERT_TRUE(peer.completed()) << peer.lastFailure();
         EXPECT_FALSE(peer.clientStatus());
-        EXPECT_EQ(held->getMemory().size(), 1u);
+        ASSERT_EQ(held->getMemory().size(), 1u);
+        EXPECT_EQ(held->getMemory().front()->getIdStatus(), c.status);
+        if (c.operation == Op::CHANGE) {
+            // The new identity takes the old one's place only on a final "OK".
+            EXPECT_EQ(held->getMemory().front()->getUid() == uidBefore, c.message == "ic3");
+        }
         EXPECT_EQ(result.getVornFinalAction(), std::optional<Action>(c.action));
         if (c.action != Action::USE_VORN_GUI) {
             EXPECT_EQ(result.getVornReturnName(), c.returnName ? c.returnName : setup.returnName);

@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RecordingEnginePorts.h"
@@ -217,6 +218,28 @@ TEST(PeerRunExtendedUse, ThreeChainedWaitRoundsPauseAsTheGenerationSays) {
         EXPECT_EQ(f.sleeper.requests(), (std::vector<std::int64_t>{pause, pause, pause}));
         EXPECT_TRUE(f.io->warnings.empty());
     }
+}
+
+// The provider's id of the second message in another case: the client
+// takes it as the same provider, and the server's signature covers the id
+// as it was sent.
+TEST(PeerRunExtendedUse, TheProviderIdOfTheSecondMessageIsSignedAsSent) {
+    ExtendedUseFixture f(waitingVerification("1", 1));
+    ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+    bool changed = false;
+    f.peer.setFieldHook([&](std::string_view message, std::string_view field, Bytes& value) {
+        if (message == "xu2" && field == "spId") {
+            const std::string other = "PEER.Example";
+            value.assign(other.begin(), other.end());
+            changed = true;
+        }
+    });
+    const RunOutcome use = f.run(VornPeer::Operation::EXUSE);
+    EXPECT_TRUE(changed);
+    ASSERT_FALSE(use.error) << *use.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    EXPECT_EQ(use.status, VornReturnCode::VORN_RC_OK);
+    EXPECT_EQ(use.authKey, f.peer.expectedAuthKey());
 }
 
 TEST(PeerRunExtendedUse, AWaitMessageAfterARoundWithoutStatusIsSignedWithTheOkItCarries) {

@@ -114,6 +114,28 @@ TEST(PeerRunSecondary, AProviderReachedAgainInTheRunDoesNotMoveTheAntiCopyHistor
     EXPECT_EQ(f.nested->getSecAuthKey(), f.home.expectedSecAuthKey());
 }
 
+// The provider's id of the second message in another case: the client
+// takes it as the same provider, and the server's signature covers the id
+// as it was sent.
+TEST(PeerRunSecondary, TheProviderIdOfTheSecondMessageIsSignedAsSent) {
+    PeerSetup setup;
+    setup.spid = "home.example";
+    SecondaryFixture f(setup);
+    ASSERT_FALSE(f.initial.error);
+    bool changed = false;
+    f.home.setFieldHook([&](std::string_view message, std::string_view field, Bytes& value) {
+        if (message == "sx2r" && field == "spId") {
+            value = bytesOf("HOME.Example");
+            changed = true;
+        }
+    });
+    EXPECT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(f.home.completed()) << f.home.lastFailure();
+    EXPECT_FALSE(f.home.clientStatus());
+    EXPECT_EQ(f.nested->getSecAuthKey(), f.home.expectedSecAuthKey());
+}
+
 TEST(PeerRunSecondary, TheFirstReturnNameWins) {
     PeerSetup setup;
     setup.spid = "home.example";

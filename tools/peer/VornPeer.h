@@ -85,9 +85,10 @@ public:
     using RefusalHook = std::function<void(const OptBytes& authId)>;
     void setRefusalHook(RefusalHook hook) { refusalHook_ = std::move(hook); }
     // Changes a field of a reply before the peer signs it: the message ("ii1",
-    // "ii2", "ri2", "ii3", "ri3", "aok"), the field's element name and its
-    // value. What the hook leaves is what the peer sends and signs, so the
-    // client's checks hold and what follows them meets the changed value.
+    // "ii2", "ri2", "ii3", "ri3", "aok", "iu2", "ie2", "xu2", "sx2r", "ic2",
+    // "ic3"), the field's element name and its value. What the hook leaves is
+    // what the peer sends and signs, so the client's checks hold and what
+    // follows them meets the changed value.
     using FieldHook = std::function<void(std::string_view message, std::string_view field, Bytes& value)>;
     void setFieldHook(FieldHook hook) { fieldHook_ = std::move(hook); }
 
@@ -297,7 +298,8 @@ private:
     template <class ServerPart>
     void putOpening(ServerPart& part) const;
     // Starts the server's transcript of its step: the label, the authId, the server's id and the identity.
-    VornCoreUkpY& startStep(const Bytes& uid);
+    // `spid`: the provider id the message names, as it was sent.
+    VornCoreUkpY& startStep(const Bytes& uid, std::string_view spid);
     // The server's signature of its step by variant (a Schnorr signature under
     // the step's k, its E kept for the client's reply, or the provider key's),
     // damaged when the setup tampers with it, kept and put into the part.

@@ -125,13 +125,13 @@ bool VornPeer::plainSignatureHolds(const Bytes& transcript, const OptBytes& sign
     }
 }
 
-VornCoreUkpY& VornPeer::startStep(const Bytes& uid) {
+VornCoreUkpY& VornPeer::startStep(const Bytes& uid, std::string_view spid) {
     Exchange& x = *ex_;
     VornCoreUkpY& y = x.serverY;
     y = VornCoreUkpY();
     y.update(x.label, x.agreed);
     y.update(x.authId);
-    y.update(std::string_view(setup_.spid), x.agreed);
+    y.update(spid, x.agreed);
     y.update(uid);
     return y;
 }

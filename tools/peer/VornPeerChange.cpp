@@ -51,11 +51,15 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     const VornCoreSecurityProfile& p = x.agreed;
     const auto curve = EcCurve::byName(setup_.curve);
     auto ic2 = std::make_shared<Ic2Type>();
-    ic2->setSpId(setup_.spid);
-    ic2->setStatusSp(std::string(kOk));
-    ic2->setDisplayNameSp(setup_.shownName());
-    ic2->setDisplayIconSp(setup_.displayIcon);
-    ic2->setHomeUrl(setup_.homeUrl);
+    const std::string spid = field("ic2", "spId", setup_.spid);
+    const std::string status = field("ic2", "statusSp", std::string(kOk));
+    const std::string shownName = field("ic2", "displayNameSp", setup_.shownName());
+    const Bytes icon = field("ic2", "displayIconSp", setup_.displayIcon);
+    ic2->setSpId(spid);
+    ic2->setStatusSp(status);
+    ic2->setDisplayNameSp(shownName);
+    ic2->setDisplayIconSp(icon);
+    ic2->setHomeUrl(field("ic2", "homeUrl", setup_.homeUrl));
     if (auto refused = openStep(part.rs2, part.dhpuk1, part.vornCommit, id.clientKey)) {
         return refused;
     }
@@ -78,18 +82,18 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     y = VornCoreUkpY();
     y.update(x.label, p);
     y.update(x.authId);
-    y.update(std::string_view(setup_.spid), p);
+    y.update(std::string_view(spid), p);
     y.update(x.uidSp);
     if (setup_.outVersion >= 10) {
         y.update(&x.newOffered, p);
     } else {
         y.updateLegacyOfferedProfile(&x.newOffered, p);
     }
-    y.update(std::string_view(setup_.shownName()), p);
-    y.update(setup_.displayIcon);
+    y.update(std::string_view(shownName), p);
+    y.update(icon);
     y.update(x.newProvider.publicKey());
     if (setup_.outVersion >= 6) {
-        y.updateStatus(VornReturnCode::VORN_RC_OK, p);
+        y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(status)), p);
     }
     appendVariant(y);
     signStep(*ic2, y, PeerSetup::Tamper::IC2_SY);
@@ -212,7 +216,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc2R(const KELMARrequest& request) {
     x.clientY = z;
 
     VornCoreUkpY& y = x.serverY;
-    y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(setup_.ic3Status)), p);
+    x.changeStatus = field("ic3", "statusSp", setup_.ic3Status);
+    y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(x.changeStatus)), p);
     if (setup_.outVersion >= 10) {
         y.update(x.newSY).update(x.newSZ);
     }
@@ -222,8 +227,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc2R(const KELMARrequest& request) {
         flip(sY);
     }
     auto ic3 = std::make_shared<Ic3Type>();
-    ic3->setSpId(setup_.spid);
-    ic3->setStatusSp(setup_.ic3Status);
+    ic3->setSpId(field("ic3", "spId", setup_.spid));
+    ic3->setStatusSp(x.changeStatus);
     ic3->setSY(sY);
     x.sySent = *sY;
     x.step = Exchange::Step::THIRD;
@@ -281,7 +286,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc3R(const KELMARrequest& request) {
     }
     auto r = reply();
     r->setAok(finalAcknowledgement(x.serverY, client.sZ));
-    if (setup_.ic3Status == kOk) {
+    if (x.changeStatus == kOk) {
         x.pending.user = identities_[x.identity].userKey();
         identities_[x.identity] = x.pending;
         setup_.variant = setup_.changeVariant;

@@ -42,7 +42,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
     x.fromClient = 0;
     x.toClient = 0;
     auto ie2 = std::make_shared<Ie2Type>();
-    ie2->setSpId(setup_.spid);
+    const std::string spid = field("ie2", "spId", setup_.spid);
+    ie2->setSpId(spid);
     if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), id.clientKey)) {
         return refused;
     }
@@ -52,7 +53,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
     } else {
         x.sentParameters.clear();
     }
-    VornCoreUkpY& y = startStep(id.uid);
+    VornCoreUkpY& y = startStep(id.uid, spid);
     if (setup_.outVersion >= 6) {
         y.update(x.sentParameters);
     }

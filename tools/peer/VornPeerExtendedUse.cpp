@@ -44,13 +44,14 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu1R(const KELMARrequest& request) {
     x.fromClient = 0;
     x.toClient = 0;
     auto xu2 = std::make_shared<Xu2Type>();
-    xu2->setSpId(setup_.spid);
+    const std::string spid = field("xu2", "spId", setup_.spid);
+    xu2->setSpId(spid);
     if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), found->clientKey)) {
         return refused;
     }
     putOpening(*xu2);
     xu2->setExtObject(encipherParameters(setup_.xu2Parameters));
-    VornCoreUkpY& y = startStep(found->uid);
+    VornCoreUkpY& y = startStep(found->uid, spid);
     y.update(x.sentParameters);
     appendVariant(y);
     signStep(*xu2, y, std::nullopt);

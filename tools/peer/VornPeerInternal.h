@@ -118,6 +118,8 @@ struct VornPeer::Exchange {
     Bytes displayIcon;
     // The provider id the second init message named, which the client's reply signs.
     std::string sentSpId;
+    // The change's final status as the third message sent it.
+    std::string changeStatus;
     std::int32_t ii1Repeats = 0;
     std::size_t identity = 0;  // the stored identity an open or re-init works on
     // The session counters, mirrored: what the client enciphers and deciphers.

@@ -41,12 +41,13 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
     x.fromClient = 0;
     x.toClient = 0;
     auto iu2 = std::make_shared<Iu2Type>();
-    iu2->setSpId(setup_.spid);
+    const std::string spid = field("iu2", "spId", setup_.spid);
+    iu2->setSpId(spid);
     if (auto refused = openStep(iu1r.getRs2(), iu1r.getDhpuk1(), iu1r.getVornCommit(), found->clientKey)) {
         return refused;
     }
     putOpening(*iu2);
-    VornCoreUkpY& y = startStep(found->uid);
+    VornCoreUkpY& y = startStep(found->uid, spid);
     appendVariant(y);
     signStep(*iu2, y, PeerSetup::Tamper::IU2_SY);
     x.step = Exchange::Step::SECOND;

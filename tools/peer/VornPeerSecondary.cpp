@@ -103,7 +103,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
     x.fromClient = 0;
     x.toClient = 0;
     auto sx2r = std::make_shared<Sx2RType>();
-    sx2r->setSpId(setup_.spid);
+    const std::string spid = field("sx2r", "spId", setup_.spid);
+    sx2r->setSpId(spid);
     sx2r->setStatusSp(std::string(kOk));
     x.rs.clear();
     if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), found->clientKey)) {
@@ -117,7 +118,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
     if (setup_.outVersion <= 7) {
         x.toClient = counter;
     }
-    VornCoreUkpY& y = startStep(found->uid);
+    VornCoreUkpY& y = startStep(found->uid, spid);
     if (setup_.outVersion > 7) {
         y.update(x.sentParameters);
     }
