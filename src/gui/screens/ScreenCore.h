@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,11 +30,10 @@
 
 namespace vorn {
 
-// The floor of the screens: the GUI lock, the screen state (the shown and
-// the last screen, the names a process's display records, the provider and
-// service the commands act on), the button registries, the text table and
-// the markup kit, the addresses of the catalogue, the help pages and the web
-// search, and the web assets.
+// The floor of the screens: what the screen groups' hosts ask of the shared
+// state (the GUI lock, the screen state, the button registries, the text
+// table and the markup kit, the addresses and the web assets), handed on to
+// the ScreenContext the base holds.
 //
 // It takes on every screen group's `Host`, so that the level of the chain
 // that owns a function (this one, the dialogs', the pages' or the facade)
@@ -49,7 +47,7 @@ public:
     ScreenCore();
     ~ScreenCore() override;
 
-    std::recursive_mutex& guiMutex() const { return guiMutex_; }
+    std::recursive_mutex& guiMutex() const { return context().guiMutex(); }
     void refreshResources() override {}
     void setVornRes(std::shared_ptr<VornRes> res) override;
     std::shared_ptr<VornRes> getVornRes() const override;
@@ -61,9 +59,9 @@ public:
     std::int32_t setupStep() override;
 
     // ---- screen state
-    VornCommand getScreenType() const override { return screenType_.load(); }
-    VornCommand getLastScreen() const override { return lastScreen_.load(); }
-    void setLastScreen(VornCommand screen) override { lastScreen_.store(screen.id()); }
+    VornCommand getScreenType() const override { return context().getScreenType(); }
+    VornCommand getLastScreen() const override { return context().getLastScreen(); }
+    void setLastScreen(VornCommand screen) override { context().setLastScreen(screen); }
     // The name and the provider's name the display of a process records
     // (cleared by resetNames).
     std::optional<std::string> getDisplayName() const;
@@ -90,7 +88,7 @@ public:
     std::string renderPinButtons() override;
 
     // ---- addresses
-    std::string getVornDirective() override { return "http://vorndirective"; }
+    std::string getVornDirective() override { return ScreenContext::getVornDirective(); }
     // "https://" + the catalogue host + "/workspace/find?name=".
     virtual std::string getCatalogAddress();
     void setCatalogHost(std::string host);
@@ -105,8 +103,8 @@ public:
 
     // ---- web assets
     // The files the pages load (WebAssets).
-    WebAssets& assets() { return assets_; }
-    const WebAssets& assets() const { return assets_; }
+    WebAssets& assets() { return context().assets(); }
+    const WebAssets& assets() const { return context().assets(); }
     virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
     virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
@@ -146,31 +144,8 @@ protected:
     void keepButton(std::shared_ptr<HtmlButton> button) override;
     void startAlerts() override;
     void stopAlerts() override;
-    void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
+    void setScreenType(VornCommand screen) override { context().setScreenType(screen); }
     std::int64_t now() const override;
-
-private:
-    mutable std::recursive_mutex guiMutex_;
-    std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
-    std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
-
-    // Guarded by guiMutex_.
-    std::vector<std::shared_ptr<HtmlButton>> buttons_;
-    std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownPinButtons_;
-    bool renewing_ = false;
-    std::optional<std::string> displayName_;
-    std::optional<std::string> providerName_;
-    std::shared_ptr<VornProviderRecord> currentProvider_;
-    std::shared_ptr<VornServiceRecord> currentService_;
-    std::string catalogHost_ = "catalog.invalid";
-    std::string supportHost_ = "help.invalid";
-    std::string webSearchPrefix_ = "https://www.google.com/search?q=";
-    std::shared_ptr<VornRes> vornRes_;
-
-    // Set once at start-up, before the object is shared.
-    WebAssets assets_{[this] { return getCatalogAddress(); }};
 };
 
 }  // namespace vorn

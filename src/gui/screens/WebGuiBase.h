@@ -17,6 +17,7 @@
 #include "gui/commands/ServerCommand.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/navigation/WebGuiAction.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/ScreenHost.h"
 
 namespace vorn {
@@ -27,9 +28,10 @@ class VornRes;
 // main form and the navigation handlers reach the screens through. Every
 // operation is virtual; the defaults here are the ones the screen generator
 // and the platform binding override; the port's dialogs are the screens'.
-// What it implements of ScreenHost serves every screen group. Background tasks (invokeLater) run on
-// a small fixed pool of threads, joined by shutdown(), which the most derived
-// class calls in its destructor.
+// What it implements of ScreenHost serves every screen group; the state
+// behind it is the ScreenContext it holds. Background tasks (invokeLater)
+// run on the context's small fixed pool of threads, joined by shutdown(),
+// which the most derived class calls in its destructor.
 class WebGuiBase : public VornGuiPort, public virtual ScreenHost {
 public:
     WebGuiBase() = default;
@@ -49,7 +51,7 @@ public:
     virtual void init() = 0;
     virtual std::string renderScreen() { return std::string(); }
 
-    DisplayMode getDisplayMode() const override { return displayMode_.load(); }
+    DisplayMode getDisplayMode() const override { return context_.getDisplayMode(); }
     // Logs "setDisplayMode, displayMode=" and the name (tag "WebGui").
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
@@ -126,22 +128,22 @@ public:
     virtual bool checkRegex(const std::string& /*pattern*/, const std::string& /*text*/) { return false; }
 
     // Joins the background threads; later tasks are dropped.
-    void shutdown() { tasks_.shutdown(); }
-    const BackgroundTasks& backgroundTasks() const { return tasks_; }
+    void shutdown() { context_.shutdown(); }
+    const BackgroundTasks& backgroundTasks() const { return context_.backgroundTasks(); }
+
+    // The state the screen groups share.
+    ScreenContext& context() { return context_; }
+    const ScreenContext& context() const { return context_; }
 
 protected:
     // The command list as it stands, and its replacement.
-    std::shared_ptr<ServerCommands> currentServerCommands() const;
-    void setServerCommands(std::shared_ptr<ServerCommands> commands);
+    std::shared_ptr<ServerCommands> currentServerCommands() const { return context_.currentServerCommands(); }
+    void setServerCommands(std::shared_ptr<ServerCommands> commands) {
+        context_.setServerCommands(std::move(commands));
+    }
 
 private:
-    std::atomic<DisplayModeId> displayMode_{DisplayModeId::DEFAULT};
-    mutable std::mutex baseMutex_;
-    std::shared_ptr<VornLocalTablesPort> persistence_;
-    std::shared_ptr<VornScreenPort> workflow_;
-    std::optional<std::string> mainStatus_;
-    std::shared_ptr<ServerCommands> serverCommands_;
-    BackgroundTasks tasks_;
+    ScreenContext context_;
 };
 
 }  // namespace vorn
