@@ -12,7 +12,8 @@
 
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/DialogTicket.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/base/Bytes.h"
@@ -31,8 +32,13 @@ public:
     using Text = std::optional<std::string>;
 
     // What the code screens take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // A renewal of the button registries, unless a dialog is open.
+        virtual void cleanButtons() = 0;
         // The screen the shown one leads back to, and the workflow.
         virtual VornCommand getLastScreen() const = 0;
         // The open dialog and its buttons: a button made here joins the
@@ -66,7 +72,8 @@ public:
     };
 
     // The story and the keyboard are read and changed under the screens' GUI lock.
-    CodeScreens(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    CodeScreens(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -112,10 +119,11 @@ public:
     void setNewFactor(std::int32_t newFactor) { newFactor_.store(newFactor); }
 
 private:
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
-    std::recursive_mutex& guiMutex_;
     std::atomic<std::int32_t> newFactor_{0};
-    // Guarded by guiMutex_.
+    // Guarded by context_.guiMutex().
     std::shared_ptr<PictureKeyboardEntry> keyboard_;
     std::optional<std::string> storyTitle_;
     std::optional<std::string> storyText_;

@@ -59,9 +59,9 @@ public:
     std::int32_t setupStep() override;
 
     // ---- screen state
-    VornCommand getScreenType() const override { return context().getScreenType(); }
+    VornCommand getScreenType() const { return context().getScreenType(); }
     VornCommand getLastScreen() const override { return context().getLastScreen(); }
-    void setLastScreen(VornCommand screen) override { context().setLastScreen(screen); }
+    void setLastScreen(VornCommand screen) { context().setLastScreen(screen); }
     // The name and the provider's name the display of a process records
     // (cleared by resetNames).
     std::optional<std::string> getDisplayName() const;
@@ -74,9 +74,17 @@ public:
     std::shared_ptr<VornServiceRecord> getCurrentService() const override;
     void setCurrentService(std::shared_ptr<VornServiceRecord> service);
 
+    // ---- what the groups' hosts ask of the base and of the levels above
+    void setScreen(std::optional<VornCommand> screen) override = 0;
+    void cleanButtons() override = 0;
+    std::optional<std::string> getAnswerStr() const override = 0;
+    std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return WebGuiBase::holdStore(); }
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return WebGuiBase::holdStoreAtOnce(); }
+
     // ---- buttons
     std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                          std::optional<std::string> css) override;
+                                          std::optional<std::string> css);
     std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
                                               std::optional<std::string> css) override;
     std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
@@ -129,7 +137,7 @@ public:
 
 protected:
     // A text of the table, escaped for markup ("" without a table).
-    std::string res(std::optional<std::string> (VornRes::*getter)() const) const override;
+    std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
     // Empties the page-button registry (not the keys) of the open dialog.
     void clearPageButtons() override;
     // A renewal of the registries: the buttons of the page on the screen
@@ -144,7 +152,7 @@ protected:
     void keepButton(std::shared_ptr<HtmlButton> button) override;
     void startAlerts() override;
     void stopAlerts() override;
-    void setScreenType(VornCommand screen) override { context().setScreenType(screen); }
+    void setScreenType(VornCommand screen) { context().setScreenType(screen); }
     std::int64_t now() const override;
 };
 

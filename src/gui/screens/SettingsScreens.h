@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 
 namespace vorn {
@@ -27,8 +28,15 @@ class VornScreenPort;
 class SettingsScreens {
 public:
     // What the settings take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // A renewal of the button registries, unless a dialog is open.
+        virtual void cleanButtons() = 0;
+        // The text answer of the open dialog.
+        virtual std::optional<std::string> getAnswerStr() const = 0;
         // The settings record (the binding's), the workflow and its login
         // processor; any may be none.
         virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
@@ -58,7 +66,8 @@ public:
     static constexpr std::int32_t SERVER_OTP_ANSWER = 600;
     static constexpr std::int32_t SERVER_REMOVE_ANSWER = 700;
 
-    explicit SettingsScreens(Host& host) : host_(host) {}
+    SettingsScreens(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // The settings: the navigation list, then the pages 1 (personal code),
     // 2 (device name), 3 (language) and 5 (confirmations), all hidden until
@@ -118,6 +127,8 @@ private:
     // The store's answer; none without a store or when it cannot be read.
     std::optional<bool> storedPersonalFactor();
 
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
 };
 
