@@ -45,7 +45,7 @@ OptBytes CodeScreens::generateQRCode(const std::string& text) {
 
 void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancelAction) {
     Log::d(TAG, "displayQRCode");
-    if (host_.getLastScreen() == VornCommand::MYVORN) {
+    if (context_.getLastScreen() == VornCommand::MYVORN) {
         displayReplicaQrCode(qrText, std::move(cancelAction));
         return;
     }
@@ -55,7 +55,7 @@ void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancel
     {
         std::lock_guard lock(context_.guiMutex());
         host_.setDialog(std::string());
-        host_.renewButtons();
+        context_.renewButtons();
         const auto scan = context_.addButton(context_.res(&VornRes::get_scan), 1, nullptr,
                                     std::string("btn btn-gradient  topbar-text-button"));
         scan->setCommand(VornCommand::SCAN);
@@ -72,9 +72,9 @@ void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancel
                                                    "btn btn-outline-gradient  btn-2 ");
         cancel->setAutoRender(false);
         cancel->setAction(cancelAction ? cancelAction : [] {});
-        host_.keepButton(cancel);
+        context_.keepButton(cancel);
         host_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
-                                       cancel.get(), nullptr, host_.htmlImage(png.value_or(Bytes()), "qr")));
+                                       cancel.get(), nullptr, context_.htmlImage(png.value_or(Bytes()), "qr")));
     }
     binding_.refreshResources();
 }
@@ -93,7 +93,7 @@ void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()>
     {
         std::lock_guard lock(context_.guiMutex());
         host_.setDialog(std::string());
-        host_.renewButtons();
+        context_.renewButtons();
         auto cancel = std::make_shared<HtmlButton>(context_.res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
                                                    "btn btn-outline-gradient  btn-2 ");
         cancel->setAction([this, cancelAction] {
@@ -103,9 +103,9 @@ void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()>
             host_.setScreen(VornCommand::MYVORN);
             binding_.refreshResources();
         });
-        host_.keepButton(cancel);
+        context_.keepButton(cancel);
         host_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
-                                       cancel.get(), nullptr, host_.htmlImage(png.value_or(Bytes()), "qr")));
+                                       cancel.get(), nullptr, context_.htmlImage(png.value_or(Bytes()), "qr")));
     }
     binding_.refreshResources();
 }
@@ -154,7 +154,7 @@ bool CodeScreens::htmlPictureBoardStoryFirstRun() {
         // Neither button has an action: a tap answers the dialog. Both sit
         // in the card's row of buttons, styled as buttons. Cancel answers 0,
         // as every dialog's cancel does (Escape takes that one).
-        const auto cancel = host_.addMenuButton(context_.res(&VornRes::get_cancel), 0, nullptr,
+        const auto cancel = context_.addMenuButton(context_.res(&VornRes::get_cancel), 0, nullptr,
                                           std::string("btn btn-outline-gradient  btn-2  me-2"));
         cancel->setId(std::string("cancel"));
         const auto next = context_.addButton(context_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
@@ -219,7 +219,7 @@ std::string CodeScreens::htmlPersonalCodeDialog() {
     if (!entry) {
         return std::string();
     }
-    host_.renewButtons();
+    context_.renewButtons();
     std::string out = "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
     out += "<h2 class='mb-2'>" + escaped(storyTitle_).value_or(std::string()) + "</h2>";
     out += "<p class='mb-4 ps-2 pe-2 fs-12'>" + escaped(storyText_).value_or(std::string()) + "</p>";
@@ -265,11 +265,11 @@ std::string CodeScreens::htmlPersonalCodeDialog() {
     out += "<div class=''>";
     for (const auto& button : entry->getButtons()) {
         if (button) {
-            host_.addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
+            context_.addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
                          ButtonType::KEYBOARD);
         }
     }
-    out += host_.renderPinButtons() + "</div>";
+    out += context_.renderPinButtons() + "</div>";
     // Continue keeps its place while hidden: nothing moves when it shows.
     out += "<div class='d-flex justify-content-center keyboard-actions'>";
     const auto ok = context_.addButton(context_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
@@ -317,17 +317,17 @@ void CodeScreens::htmlWaitingReplicaDialog(const OptBytes& story, VornScreenPort
     {
         std::lock_guard lock(context_.guiMutex());
         host_.setDialog(std::string());
-        host_.renewButtons();
+        context_.renewButtons();
         std::string out = "<div class='home-intro__top'>Enter this code to your new device in the same order.</div>";
         out += "<div class='d-flex align-items-center justify-content-center mb-5 p-4 text-center'>";
         Bytes rest = story.value_or(Bytes());
         while (!rest.empty()) {
             const std::int32_t at = findArrayDivider(rest, pictureDivider());
             if (at < 0) {
-                out += host_.htmlImage(rest, "code-item me-1");
+                out += context_.htmlImage(rest, "code-item me-1");
                 break;
             }
-            out += host_.htmlImage(Bytes(rest.begin(), rest.begin() + at), "code-item me-1");
+            out += context_.htmlImage(Bytes(rest.begin(), rest.begin() + at), "code-item me-1");
             rest.erase(rest.begin(), rest.begin() + at + static_cast<std::ptrdiff_t>(pictureDivider().size()));
         }
         out += "</div>";
@@ -350,7 +350,7 @@ OptBytes CodeScreens::getReplicaStory(const std::vector<OptBytes>& pictures) {
     const auto build = [&] {
         setStoryTitle(context_.getVornRes() ? context_.getVornRes()->get_replica_title() : std::nullopt);
         for (std::size_t n = 0; n < pictures.size(); ++n) {
-            host_.addPinButton(static_cast<std::int32_t>(n), "pin-" + std::to_string(n), pictures[n], ButtonType::REPLICA);
+            context_.addPinButton(static_cast<std::int32_t>(n), "pin-" + std::to_string(n), pictures[n], ButtonType::REPLICA);
         }
         return std::string("/*DIALOG_REPLICA*/");
     };
@@ -363,7 +363,7 @@ OptBytes CodeScreens::getReplicaStory(const std::vector<OptBytes>& pictures) {
 
 std::string CodeScreens::htmlReplica() {
     std::lock_guard lock(context_.guiMutex());
-    host_.clearPageButtons();
+    context_.clearPageButtons();
     std::string out = "<div class='home-intro__top'>" + escaped(storyTitle_).value_or(std::string()) + "</div>";
     out += "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
     out += "<div class='d-flex align-items-center justify-content-center mb-2'><div class='code-input' id='pin-box'>";
@@ -378,7 +378,7 @@ std::string CodeScreens::htmlReplica() {
     }, std::string(" btn btn-link  ml-3"));
     reset->setId(std::string("reset"));
     out += reset->html() + "</div>";
-    out += "<div class=''>" + host_.renderPinButtons() + "</div>";
+    out += "<div class=''>" + context_.renderPinButtons() + "</div>";
     out += "<div class='d-flex justify-content-center'>";
     const auto ok = context_.addButton(context_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
     ok->setId(std::string("ok"));

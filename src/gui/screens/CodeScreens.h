@@ -39,22 +39,9 @@ public:
         virtual void setScreen(std::optional<VornCommand> screen) = 0;
         // A renewal of the button registries, unless a dialog is open.
         virtual void cleanButtons() = 0;
-        // The screen the shown one leads back to, and the workflow.
-        virtual VornCommand getLastScreen() const = 0;
-        // The open dialog and its buttons: a button made here joins the
-        // registry as it is; the pin registry is rendered as the keyboard.
+        // The open dialog, and its end.
         virtual void setDialog(std::optional<std::string> markup) = 0;
         virtual void cleanup() = 0;
-        virtual void renewButtons() = 0;
-        virtual void clearPageButtons() = 0;
-        virtual void keepButton(std::shared_ptr<HtmlButton> button) = 0;
-        virtual std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer,
-                                                          HtmlButton::Action action,
-                                                          std::optional<std::string> css) = 0;
-        virtual std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id,
-                                                         OptBytes value, ButtonType type) = 0;
-        virtual std::string renderPinButtons() = 0;
-        virtual std::string htmlImage(const Bytes& png, std::string_view css) = 0;
         // The byte answer's parts so far, and its reset.
         virtual std::int32_t getByteResponseCount() const = 0;
         virtual void resetByteResponse() = 0;

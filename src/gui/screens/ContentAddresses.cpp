@@ -157,7 +157,7 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
     const bool address = text.find('.') != std::string::npos || text.find("https://") != std::string::npos ||
                          text.find("http://") != std::string::npos;
     if (!address) {
-        action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(text));
+        action.setUrl(context_.getWebSearchPrefix() + URLEncoder::encode(text));
     } else {
         // A typed address without a scheme is completed with https, never http.
         action.setUrl(WebAddress::withScheme(text));

@@ -54,7 +54,6 @@ public:
         virtual void errorBlockingDialog(const Text& message) = 0;
         // The address bar and the scan.
         virtual void setSearchText(std::string text) = 0;
-        virtual std::string getWebSearchPrefix() const = 0;
         virtual void startScan() = 0;
         // The content view: its tabs, a load, its cache, a script run in it.
         virtual std::shared_ptr<TabControl> getTabControl() const = 0;

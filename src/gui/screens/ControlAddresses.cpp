@@ -126,7 +126,7 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
             action.setUrl(*found);
         } else {
             action.setActionType(WebGuiActionType::OPEN);
-            action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(text));
+            action.setUrl(context_.getWebSearchPrefix() + URLEncoder::encode(text));
         }
         return action;
     }
@@ -172,7 +172,7 @@ WebGuiAction ControlAddresses::openTyped(const std::string& typed) {
         context_.setLastScreen(VornCommand::BROWSER);
         host_.displayLoading();
     } else {
-        action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(typed));
+        action.setUrl(context_.getWebSearchPrefix() + URLEncoder::encode(typed));
         action.setActionType(WebGuiActionType::OPEN);
         host_.displayLoading();
     }
@@ -383,7 +383,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         }
         case VornCommand::CHANGE_PROVIDER_LEVEL: {
-            const auto provider = host_.getCurrentProvider();
+            const auto provider = context_.getCurrentProvider();
             if (!provider) {
                 return;
             }
@@ -404,7 +404,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         }
         case VornCommand::CHANGE_SERVICE_VISIBILITY: {
-            const auto service = host_.getCurrentService();
+            const auto service = context_.getCurrentService();
             if (!service) {
                 return;
             }
@@ -419,7 +419,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         }
         case VornCommand::CHANGE_SERVICE_VALUES:
-            if (const auto service = host_.getCurrentService()) {
+            if (const auto service = context_.getCurrentService()) {
                 binding_.invokeLater([this, service] {
                     values_.cleanCachedValues(*service);
                     (void)values_.storeProviderValues(service, false);
@@ -428,7 +428,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             }
             return;
         case VornCommand::DELETE_SERVICE_VALUES:
-            if (const auto service = host_.getCurrentService()) {
+            if (const auto service = context_.getCurrentService()) {
                 binding_.invokeLater([this, service] {
                     values_.cleanCachedValues(*service);
                     values_.removeServiceValues(*service);

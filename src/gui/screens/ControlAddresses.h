@@ -50,12 +50,11 @@ public:
         virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() = 0;
         // Shows the screen, in its mode.
         virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // The display mode and the open dialog.
+        // The open dialog.
         virtual std::optional<std::string> getDialog() const = 0;
         // The address bar and the main page's search.
         virtual void setSearchText(std::string text) = 0;
         virtual void setSearchPosition(std::int32_t position) = 0;
-        virtual std::string getWebSearchPrefix() const = 0;
         virtual std::optional<std::string> findUrl(const std::string& text) = 0;
         virtual void displayLoading() = 0;
         // The answers of the open dialog.
@@ -82,9 +81,7 @@ public:
         // The user's own command and its capture.
         virtual std::shared_ptr<ServerCommand> getUserCommand() = 0;
         virtual void editControls() = 0;
-        // The provider and service the provider and service commands act on.
-        virtual std::shared_ptr<VornProviderRecord> getCurrentProvider() const = 0;
-        virtual std::shared_ptr<VornServiceRecord> getCurrentService() const = 0;
+        // The workflow's login processor.
         virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
         // The hooks a binding or a test overrides; their defaults are this class's own.
         virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action) = 0;

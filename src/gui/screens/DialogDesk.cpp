@@ -58,13 +58,13 @@ void DialogDesk::setDialog(std::optional<std::string> markup) {
 std::shared_ptr<DialogTicket> DialogDesk::openDialog(const std::function<std::string()>& build) {
     std::lock_guard lock(context_.guiMutex());
     closeOpenDialog(false);
-    host_.renewButtons();
+    context_.renewButtons();
     answer_.store(0);
     answerStr_.reset();
     byteResponse_.reset();
     byteResponseCount_.store(0);
     std::string markup = build();
-    host_.buttonsBuilt();
+    context_.buttonsBuilt();
     dialog_ = std::move(markup);
     openTicket_ = std::make_shared<DialogTicket>();
     return openTicket_;
@@ -286,7 +286,7 @@ std::int32_t DialogDesk::verifyDialog(const Text& dialogText, const Text& dialog
     dialog.log = "verifyDialog dialogText dialogTitle iconData";
     return yesOrNo(*this, context_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
         return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok, no,
-                                    host_.htmlImage(iconData.value_or(Bytes()), ""));
+                                    context_.htmlImage(iconData.value_or(Bytes()), ""));
     });
 }
 
@@ -315,7 +315,7 @@ std::int32_t DialogDesk::verifyIcon(const Text& text, const OptBytes& iconData) 
     return yesOrNo(*this, context_, dialog, &VornRes::get_yes, "btn btn-gradient  btn-1 ",
                    [&](const HtmlButton* no, const HtmlButton* yes) {
                        return DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, no, yes,
-                                                   host_.htmlImage(iconData.value_or(Bytes()), ""));
+                                                   context_.htmlImage(iconData.value_or(Bytes()), ""));
                    });
 }
 
@@ -421,7 +421,7 @@ void DialogDesk::displayNonBlockingDialog(const Text& text, const Text& extra) {
     {
         std::lock_guard lock(context_.guiMutex());
         setDialog(std::string());  // takes the screen: an open dialog ends
-        host_.renewButtons();
+        context_.renewButtons();
         // Nobody waits for this card: its Done leaves it as a result page's does.
         const auto done = context_.addButton(context_.res(&VornRes::get_done), 1, [this] {
             setDialog(std::nullopt);
@@ -448,7 +448,7 @@ void DialogDesk::displayIconConfirmationNonBlocking(const Text& text, const OptB
 
 void DialogDesk::drawRoomPicture() {
     setDialog(std::string());
-    host_.renewButtons();
+    context_.renewButtons();
     const auto cancel = context_.addButton(context_.res(&VornRes::get_cancel), 0, [this] {
         if (runPages_.recallLink()) {
             setDialog(std::nullopt);
@@ -457,7 +457,7 @@ void DialogDesk::drawRoomPicture() {
     cancel->setId(std::string("cancel"));
     const Text hint = runPages_.isOtherCodeWait() ? Text(context_.res(&VornRes::get_working_other_code)) : std::nullopt;
     roomPicture_->markup = DialogMarkup::dialog(escaped(roomPicture_->text), std::nullopt, escaped(hint), cancel.get(),
-                                                nullptr, host_.htmlImage(roomPicture_->icon.value_or(Bytes()), ""));
+                                                nullptr, context_.htmlImage(roomPicture_->icon.value_or(Bytes()), ""));
     setDialog(roomPicture_->markup);
 }
 
@@ -479,7 +479,7 @@ std::optional<std::string> DialogDesk::getText(const Text& header, const Text& t
     BlockingDialog dialog;
     dialog.log = "getText";
     dialog.build = [&] {
-        const auto back = host_.addMenuButton(context_.res(&VornRes::get_back), -1, nullptr, std::string());
+        const auto back = context_.addMenuButton(context_.res(&VornRes::get_back), -1, nullptr, std::string());
         back->setId(std::string("back"));
         const auto ok = tableButton(context_, &VornRes::get_ok, 1, CARD_CSS);
         ok->setType(ButtonType::TEXT);

@@ -43,12 +43,6 @@ public:
         virtual ~Host() = default;
         // Shows the screen, in its mode.
         virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        virtual void renewButtons() = 0;
-        virtual void buttonsBuilt() = 0;
-        virtual std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer,
-                                                          HtmlButton::Action action,
-                                                          std::optional<std::string> css) = 0;
-        virtual std::string htmlImage(const Bytes& png, std::string_view css) = 0;
         virtual void startAlerts() = 0;
         virtual void stopAlerts() = 0;
         virtual void displayWarning(const Text& heading, const Text& message, const Text& extra) = 0;

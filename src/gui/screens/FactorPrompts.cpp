@@ -35,7 +35,7 @@ std::string promptMarkup(ScreenContext& context, HtmlButton::Action cancel, cons
 
 std::optional<std::string> FactorPrompts::lockedLfDialog(const VornLocalFactorTimeLock& timeLock) {
     std::lock_guard lock(context_.guiMutex());
-    host_.clearPageButtons();
+    context_.clearPageButtons();
     // Drawn in the frame of a run's result: the screen's cancel as its heading,
     // the lock and the time it still holds, the mark of a failure, and Back.
     // Both controls only close the screen.
@@ -199,7 +199,7 @@ std::shared_ptr<VornLocalFactorExchange> FactorPrompts::invokeLocalFactorTechnol
 
 std::string FactorPrompts::htmlRenderBtList() {
     std::lock_guard lock(context_.guiMutex());
-    host_.clearPinButtons();
+    context_.clearPinButtons();
     std::string out = "<div class=''><div class=''>";
     const auto devices = host_.getBtList();
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -207,12 +207,12 @@ std::string FactorPrompts::htmlRenderBtList() {
         const auto n = static_cast<std::int32_t>(i);
         // Ids by list place: a device's name is outside text.
         const std::string id = "device-" + std::to_string(i);
-        auto icon = host_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        auto icon = context_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
         icon->setText(std::string());
         icon->setIcon(device->getType() == 1
                           ? headsetIcon()
                           : technologyIcon(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE));
-        auto name = host_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        auto name = context_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
         name->setText(device->getName().value_or(std::string()));
         out += "<div class=''><div class=''>" + icon->html() + "</div><div class=''>" + name->html() + "</div></div>";
     }

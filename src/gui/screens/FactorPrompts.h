@@ -32,10 +32,6 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual void clearPageButtons() = 0;
-        virtual void clearPinButtons() = 0;
-        virtual std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id,
-                                                         OptBytes value, ButtonType type) = 0;
         virtual void initBtListening() = 0;
         virtual void destroyBtListening() = 0;
         virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const = 0;

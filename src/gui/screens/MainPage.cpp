@@ -46,14 +46,14 @@ std::string MainPage::htmlMainMenuBookmark() {
             out += " starred-div hidden";
         }
         out += " '>";
-        out += "<a class='starred-item bg-dark3 rounded-2 p-2 d-flex align-items-center' " + host_.htmlHref(b.url.value_or("")) +
+        out += "<a class='starred-item bg-dark3 rounded-2 p-2 d-flex align-items-center' " + context_.htmlHref(b.url.value_or("")) +
                " >";
         out += "<div class='starred-item__options hidden'><button class='starred-item__button' " +
-               host_.htmlCall(VornCommand::REMOVE_STAR, b.id.value_or("")) +
+               context_.htmlCall(VornCommand::REMOVE_STAR, b.id.value_or("")) +
                "><svg><use xlink:href='sprite.svg#icon-trash'></use></svg></button></div>";
         // A favourite without a picture of its own shows the page mark.
         out += "<div class='starred-item__image me-2'>" +
-               (b.image && !b.image->empty() ? host_.htmlImage(b.image, "") : spriteIcon("cube")) + "</div>";
+               (b.image && !b.image->empty() ? context_.htmlImage(b.image, "") : spriteIcon("cube")) + "</div>";
         out += "<div class='w-100'><div class='starred-item__name fs-12 fw-bold'>" +
                HtmlText::escape(b.description.value_or("")) + "</div><div class='fs-8 '>" +
                HtmlText::escape(StringUtils::parseServerAddress(b.url).value_or("")) + "</div></div>";
@@ -79,8 +79,8 @@ std::string MainPage::htmlMainMenuIcons() {
             out += "<div class='col-sm-6 col-md-4 col-lg-3'><div class='row gy-3 gx-3 mb-3'>";
         }
         out += "<div class='col-6'><a data-id='" + HtmlText::escape(s->getName().value_or("")) +
-               "' class='workspace-app-item ' " + host_.htmlHref(address) + " >";
-        out += "<div class='workspace-app-item__icon bg-dark3 rounded-3 mb-1'>" + host_.htmlImage(s->getImage(), "") + "</div>";
+               "' class='workspace-app-item ' " + context_.htmlHref(address) + " >";
+        out += "<div class='workspace-app-item__icon bg-dark3 rounded-3 mb-1'>" + context_.htmlImage(s->getImage(), "") + "</div>";
         out += "<div class='workspace-app-item__title fs-12 text-center'>" +
                HtmlText::escape(s->getProviderName().value_or("")) + "</div></a></div>";
         if (column == 1) {
@@ -100,7 +100,7 @@ std::string MainPage::htmlMainMenuEmpty() {
            "<svg style='max-width:28px; max-height:28px;'><use xlink:href='sprite.svg#icon-cube'></use></svg>"
            "<p class='fs-12 mb-1 mt-2 fw-bold'> Almost there!<br class='hide-desktop'> Waiting for admin approval. </p>"
            "</div><div class='align-center'><a class='btn btn-gradient' " +
-           host_.htmlCall(VornCommand::BROWSER_RELOAD) + "><span>Refresh</span></a></div>";
+           context_.htmlCall(VornCommand::BROWSER_RELOAD) + "><span>Refresh</span></a></div>";
 }
 
 std::string MainPage::htmlMain() {
@@ -220,10 +220,10 @@ std::string MainPage::htmlBookmark(const VornBrowsingEntry& b) {
         return std::string();
     }
     const std::string address = StringUtils::replace(*b.url, "http://", "");
-    std::string out = "<a " + host_.htmlHref(address) + " class='app-sb__item  '>";
+    std::string out = "<a " + context_.htmlHref(address) + " class='app-sb__item  '>";
     out += "<div class='app-sb__icon'>";
     if (b.image) {
-        out += host_.htmlImage(b.image, "");
+        out += context_.htmlImage(b.image, "");
     }
     out += "</div>";
     out += "<div class='app-sb__name'>" + HtmlText::escape(b.description.value_or(""));
@@ -242,8 +242,8 @@ std::string MainPage::htmlProdvider(const VornServiceRecord& s) {
         return std::string();
     }
     const std::string address = StringUtils::replace(*url, "http://", "");
-    std::string out = "<a " + host_.htmlHref(address) + " class='app-sb__item  '>";
-    out += "<div class='app-sb__icon'>" + host_.htmlImage(s.getImage(), "") + "</div>";
+    std::string out = "<a " + context_.htmlHref(address) + " class='app-sb__item  '>";
+    out += "<div class='app-sb__icon'>" + context_.htmlImage(s.getImage(), "") + "</div>";
     out += "<div class='app-sb__name'>" + HtmlText::escape(s.getProviderName().value_or("")) + "</div>";
     out += "<div class='app-sb__desc'>" + HtmlText::escape(StringUtils::parseServerAddress(url).value_or("")) +
            "</div></a>";

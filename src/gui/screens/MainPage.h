@@ -35,11 +35,6 @@ public:
         virtual void cleanButtons() = 0;
         // The text answer of the open dialog.
         virtual std::optional<std::string> getAnswerStr() const = 0;
-        // The page kit.
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
-        virtual std::string htmlHref(std::string_view url) = 0;
-        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
         // The page's parts (the screens' hooks, which default to this
         // class's own), so a program's screens may replace one.
         virtual std::string htmlMainMenuBookmark() = 0;

@@ -103,8 +103,8 @@ std::string RunPages::htmlFinish() {
 void RunPages::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& providerName,
                             const Text& name) {
     context_.setMainStatus(text);
-    host_.setDisplayName(name);
-    host_.setProviderName(providerName);
+    context_.setDisplayName(name);
+    context_.setProviderName(providerName);
     setProcessStatus(status);
     if (status == VornProcessStatus::Working) {
         host_.setScreen(VornCommand::AUTH);
@@ -128,7 +128,7 @@ void RunPages::authenticationFinished(const Text& guiControl) {
     }
     if (context_.getScreenType() == VornCommand::SCAN) {
         binding_.setDisplayMode(DisplayMode::DEFAULT);
-    } else if (host_.getLastScreen() == VornCommand::MYVORN) {
+    } else if (context_.getLastScreen() == VornCommand::MYVORN) {
         host_.setScreen(VornCommand::MYVORN);
         binding_.setDisplayMode(DisplayMode::BROWSER);
     } else {
@@ -233,7 +233,7 @@ bool RunPages::endRun(const RunEnd& end) {
     {
         std::lock_guard lock(context_.guiMutex());
         host_.closeOpenDialog(false);
-        host_.renewButtons();
+        context_.renewButtons();
         context_.setMainStatus(text);
         processStatus_ = VornProcessStatus::Red;
     }
@@ -328,7 +328,7 @@ void RunPages::setProcessStatus(std::optional<VornProcessStatus> status) {
 }
 
 std::string RunPages::htmlProviderDialog(const Text& image, const Text& text) {
-    const std::string img = image ? host_.htmlImage(image, "") : std::string("<img src='' />");
+    const std::string img = image ? context_.htmlImage(image, "") : std::string("<img src='' />");
     const Text top = text ? Text(HtmlText::escape(*text)) : std::nullopt;
     return DialogMarkup::dialog(top, std::nullopt, std::nullopt, nullptr, nullptr, img);
 }

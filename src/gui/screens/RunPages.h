@@ -39,16 +39,11 @@ public:
         virtual void setScreen(std::optional<VornCommand> screen) = 0;
         // A renewal of the button registries, unless a dialog is open.
         virtual void cleanButtons() = 0;
-        virtual VornCommand getLastScreen() const = 0;
-        virtual void setDisplayName(std::optional<std::string> name) = 0;
-        virtual void setProviderName(std::optional<std::string> name) = 0;
         virtual bool personalFactorExists() = 0;
         virtual std::int32_t setupStep() = 0;
-        // Under the GUI lock: the open dialog closes (cancelled) and both
-        // registries are emptied, for the failed run's result page.
+        // Under the GUI lock: the open dialog closes (cancelled), for the
+        // failed run's result page.
         virtual void closeOpenDialog(bool answered) = 0;
-        virtual void renewButtons() = 0;
-        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
     };
 
     // What a run's caller knows once the run has returned.

@@ -57,7 +57,7 @@ std::string SettingsScreens::htmlSettings() {
                "</a></li>";
     };
     const auto commandItem = [&](VornCommand command, const std::string& text) {
-        return "<li class='app-nav-section__item'><a class='fs-14' href='#' " + host_.htmlCall(command) + ">" + text +
+        return "<li class='app-nav-section__item'><a class='fs-14' href='#' " + context_.htmlCall(command) + ">" + text +
                "</a></li>";
     };
     const auto sectionHead = [&](const std::string& link, std::string_view icon, const std::string& text) {
@@ -76,13 +76,13 @@ std::string SettingsScreens::htmlSettings() {
     if (binding_.hasCamera()) {
         // A phone points its camera; a desktop reads a picture file or the clipboard.
         const auto scanText = binding_.hasPhoneLayout() ? &VornRes::get_camera_scan_qr_code : &VornRes::get_scan_qr_picture;
-        out += sectionHead("href='#' " + host_.htmlCall(VornCommand::SCAN), "qr-code", context_.res(scanText)) + "</div>";
+        out += sectionHead("href='#' " + context_.htmlCall(VornCommand::SCAN), "qr-code", context_.res(scanText)) + "</div>";
     }
     // A code can also be typed in: its text shows under its picture.
-    out += sectionHead("href='#' " + host_.htmlCall(VornCommand::ENTER_CODE), "qr-code", context_.res(&VornRes::get_enter_code)) +
+    out += sectionHead("href='#' " + context_.htmlCall(VornCommand::ENTER_CODE), "qr-code", context_.res(&VornRes::get_enter_code)) +
            "</div>";
     if (home && host_.setupStep() == 2) {
-        out += sectionHead("href='#' " + host_.htmlCall(VornCommand::MYVORN), "mobile-devices", context_.res(&VornRes::get_devices));
+        out += sectionHead("href='#' " + context_.htmlCall(VornCommand::MYVORN), "mobile-devices", context_.res(&VornRes::get_devices));
         out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +
                commandItem(VornCommand::MYVORN, "Manage") + "</ul></div>";
     }
@@ -105,13 +105,13 @@ std::string SettingsScreens::htmlSettings() {
         out += pageLink(5, "fs-14", context_.res(&VornRes::get_confirmations));
     }
     out += "<li class='app-nav-section__item'><a href='#' class='fs-14 text-danger' " +
-           host_.htmlCall(VornCommand::RECOVER_VORN) + ">" + context_.res(&VornRes::get_vorn_recovery) + "</a></li>";
+           context_.htmlCall(VornCommand::RECOVER_VORN) + ">" + context_.res(&VornRes::get_vorn_recovery) + "</a></li>";
     out += "</ul></div>";
-    out += sectionHead(host_.htmlHref(host_.getSupportAddress()), "question-mark-comment", context_.res(&VornRes::get_help));
+    out += sectionHead(context_.htmlHref(context_.getSupportAddress()), "question-mark-comment", context_.res(&VornRes::get_help));
     out += "<ul class='app-nav-section__list'>";
-    out += "<li class='app-nav-section__item'><a class='fs-14'" + host_.htmlHref(host_.getSupportAddress()) + ">" +
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + context_.htmlHref(context_.getSupportAddress()) + ">" +
            context_.res(&VornRes::get_guide) + "</a></li>";
-    out += "<li class='app-nav-section__item'><a class='fs-14'" + host_.htmlHref(host_.getLicencesAddress()) + ">" +
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + context_.htmlHref(context_.getLicencesAddress()) + ">" +
            context_.res(&VornRes::get_menu_opensource) + "</a></li>";
     out += "<li class='app-nav-section__item'><span class='fs-14' id='settings-version'>" + context_.res(&VornRes::get_version) +
            " " + HtmlText::escape(binding_.getVersion()) + "</span></li>";
@@ -125,8 +125,8 @@ std::string SettingsScreens::htmlSettings() {
     };
     const std::string factorButton = "<a href='#' class='btn btn-outline-gradient mb-2 me-lg-2  btn-1 ' ";
     out += pageHead(1, context_.res(&VornRes::get_personal_code_manage), context_.res(&VornRes::get_personal_code_manage_text));
-    out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + host_.htmlCall(VornCommand::CHANGE_PF) + ">" +
-           context_.res(&VornRes::get_lf_change) + "</a>" + factorButton + host_.htmlCall(VornCommand::RECOVER_PF) + ">" +
+    out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + context_.htmlCall(VornCommand::CHANGE_PF) + ">" +
+           context_.res(&VornRes::get_lf_change) + "</a>" + factorButton + context_.htmlCall(VornCommand::RECOVER_PF) + ">" +
            context_.res(&VornRes::get_lf_recovery) + "</a></div></div>";
 
     out += pageHead(2, context_.res(&VornRes::get_name_this_vorn), context_.res(&VornRes::get_vorn_name_text));
@@ -142,7 +142,7 @@ std::string SettingsScreens::htmlSettings() {
 
     const auto choice = [&](VornCommand command, const std::string& value, const std::string& group,
                             const std::string& id, bool checked, const std::string& label) {
-        return "<div class='form-check' " + host_.htmlCall(command, value) +
+        return "<div class='form-check' " + context_.htmlCall(command, value) +
                "><input class='form-check-input clickable' type='radio' name='" + group + "' id='" + id + "' " +
                (checked ? "checked" : "") + "><label class='form-check-label link-primary clickable' for='" + id +
                "'>" + label + "</label></div>";
@@ -160,7 +160,7 @@ std::string SettingsScreens::htmlSettings() {
     out += pageHead(4, context_.res(&VornRes::get_vorn_sound), context_.res(&VornRes::get_vorn_sound_text));
     out += "<div class='form'><div class='form-check form-switch'><input class='form-check-input clickable' "
            "type='checkbox' role='switch' id='set-sound' " +
-           std::string(isSoundSwitch() ? "checked " : "") + host_.htmlCall(VornCommand::SOUND_SWITCH) +
+           std::string(isSoundSwitch() ? "checked " : "") + context_.htmlCall(VornCommand::SOUND_SWITCH) +
            "><label class='form-check-label link-primary clickable' for='set-sound'>" + context_.res(&VornRes::get_vorn_sound) +
            "</label></div></div></div>";
 

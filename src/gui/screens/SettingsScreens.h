@@ -41,13 +41,7 @@ public:
         // processor; any may be none.
         virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
         virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
-        // Calls of the page script and links.
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
-        virtual std::string htmlHref(std::string_view url) = 0;
-        // What the program is and where its pages lie.
-        virtual std::string getSupportAddress() const = 0;
-        virtual std::string getLicencesAddress() const = 0;
+        // The set-up step of the settings record.
         virtual std::int32_t setupStep() = 0;
         // A settings task's run: its start, and whether its own screen told
         // the outcome (the mark is cleared).

@@ -116,19 +116,19 @@ std::string TabStrip::htmlTabs(const std::optional<std::string>& title, bool cli
         if (clickable) {
             classes += "clickable ";
         }
-        out += "<div " + host_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + " class='app-button tabsbar__tab " +
+        out += "<div " + context_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + " class='app-button tabsbar__tab " +
                classes + "'>";
         const auto icon = tab->getIcon();
-        out += !icon || icon->empty() ? spriteIcon("cube") : host_.htmlImage(icon, "");
+        out += !icon || icon->empty() ? spriteIcon("cube") : context_.htmlImage(icon, "");
         out += "<span>" + markup.value_or(HtmlText::escape(label)) + "</span>";
         if (clickable) {
-            out += "<span class=' tabsbar-close clickable ' " + host_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
+            out += "<span class=' tabsbar-close clickable ' " + context_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
                    spriteIcon("close") + "</span>";
         }
         out += "</div>";
     }
     if (clickable) {
-        out += "<button class='app-button ' " + host_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " >" + spriteIcon("plus") +
+        out += "<button class='app-button ' " + context_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " >" + spriteIcon("plus") +
                "</button>";
     }
     out += "</div>";
@@ -137,7 +137,7 @@ std::string TabStrip::htmlTabs(const std::optional<std::string>& title, bool cli
 
 std::string TabStrip::htmlTabsMobile() {
     std::string out = "<div class='page-container bg-dark3 pt-2 pb-1'>";
-    out += "<button class='btn btn-large ' " + host_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " ><span class='btn__icon'>" +
+    out += "<button class='btn btn-large ' " + context_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " ><span class='btn__icon'>" +
            spriteIcon("plus") + "</span> <span class='btn__title'>Add tab</span></button>";
     out += "<div class='tab-items'><div class='tab-items__content'>";
     const auto tabs = getTabControl();
@@ -147,14 +147,14 @@ std::string TabStrip::htmlTabsMobile() {
         }
         const bool current = tabs->isCurrent(*tab);
         out += std::string("<div class='tab-item ") + (current ? " tab-item--active" : "") + "'>";
-        out += "<div class='tab-item__main clickable' " + host_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + ">";
+        out += "<div class='tab-item__main clickable' " + context_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + ">";
         const auto icon = tab->getIcon();
         out += "<div class='tab-item__icon'>" +
-               (!icon || icon->empty() ? spriteIcon("cube") : host_.htmlImage(icon, " tab-item__icon")) + "</div>";
+               (!icon || icon->empty() ? spriteIcon("cube") : context_.htmlImage(icon, " tab-item__icon")) + "</div>";
         out += "<div class='tab-item__name '>" + HtmlText::escape(tab->getTitle().value_or("New tab")) +
                "</div></div>";
         out += "<div class='tab-item__close'><span class=' clickable ' " +
-               host_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
+               context_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
                context_.res(current ? &VornRes::get_tab_close_active : &VornRes::get_tab_close) + "</span></div></div>";
     }
     out += "</div></div></div>";

@@ -35,10 +35,6 @@ public:
         // The heading of the open picture keyboard (its story's title), which
         // fills a dialog with no heading of its own; none without one.
         virtual std::optional<std::string> keyboardHeading() = 0;
-        // The page kit.
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
-        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
         // Each change of the tab set clears the address bar's text.
         virtual void setSearchText(std::string text) = 0;
         virtual void loadPage(const std::string& url) = 0;

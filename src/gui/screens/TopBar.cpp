@@ -53,23 +53,23 @@ std::string TopBar::htmlTopBar() {
 
     std::string out = "<div class='bg-black p-1'><div class='toolbar '><div class='toolbar__section '>";
     if (back && screen == VornCommand::SETTINGS && last) {
-        out += "<a class='app-button " + hide + "clickable ' " + host_.htmlHref(*last) + " >" + spriteIcon("chevron-left") +
+        out += "<a class='app-button " + hide + "clickable ' " + context_.htmlHref(*last) + " >" + spriteIcon("chevron-left") +
                "</a>";
     } else if (back) {
-        out += "<span class='app-button " + hide + "clickable ' " + host_.htmlCall(*back) + " >" +
+        out += "<span class='app-button " + hide + "clickable ' " + context_.htmlCall(*back) + " >" +
                spriteIcon("chevron-left") + "</span>";
     } else {
         out += "<button class='app-button  disabled " + hide + "' disabled>" + spriteIcon("chevron-left") + "</button>";
     }
     if (navigation && host_.canGoForward()) {
-        out += " <span class='app-button " + hide + "clickable ' " + host_.htmlCall(VornCommand::BROWSER_FORWARD) + " >" +
+        out += " <span class='app-button " + hide + "clickable ' " + context_.htmlCall(VornCommand::BROWSER_FORWARD) + " >" +
                spriteIcon("chevron-right") + "</span>";
     } else {
         out += " <button class='app-button " + hide + " disabled ' " + " disabled  >" + spriteIcon("chevron-right") +
                "</button>";
     }
     if (browser || !authenticating) {
-        out += " <span class='app-button " + hide + "clickable ' " + host_.htmlCall(VornCommand::BROWSER_RELOAD) + " >" +
+        out += " <span class='app-button " + hide + "clickable ' " + context_.htmlCall(VornCommand::BROWSER_RELOAD) + " >" +
                spriteIcon("refresh") + "</span>";
     } else {
         out += " <button class='app-button " + hide + " disabled '" + " disabled >" + spriteIcon("refresh") +
@@ -86,7 +86,7 @@ std::string TopBar::htmlTopBar() {
         out += "<label class='addressbar '>";
         out += "<span style='padding-top:10px;padding-bottom:10px; padding-right: 40px;' id='bookmark' ";
         if (bookmarking) {
-            out += " class = 'clickable ' onclick='event.stopPropagation(); callVorn(\"" + host_.getVornDirective() +
+            out += " class = 'clickable ' onclick='event.stopPropagation(); callVorn(\"" + context_.getVornDirective() +
                    "?command=BROWSER_BOOKMARK\"); bookmark(); return false;' ";
         } else {
             out += " class = ''";
@@ -135,9 +135,9 @@ std::string TopBar::htmlTopBar() {
             return " <span class='app-button  disabled '>" + spriteIcon(icon) + "</span>";
         }
         if (screen == own && last) {
-            return "<a class='app-button clickable ' " + host_.htmlHref(*last) + ">" + spriteIcon(icon) + "</a>";
+            return "<a class='app-button clickable ' " + context_.htmlHref(*last) + ">" + spriteIcon(icon) + "</a>";
         }
-        return "<span class='app-button clickable ' " + host_.htmlCall(screen == own ? VornCommand(VornCommand::MAIN) : own) + " >" +
+        return "<span class='app-button clickable ' " + context_.htmlCall(screen == own ? VornCommand(VornCommand::MAIN) : own) + " >" +
                spriteIcon(icon) + "</span>";
     };
     out += sideButton(VornCommand::TABS_MOBILE, "plus-squared");

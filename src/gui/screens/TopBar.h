@@ -31,10 +31,6 @@ public:
         virtual bool isRunFailed() const = 0;
         virtual VornCommand getRunOrigin() const = 0;
         virtual std::int32_t setupStep() = 0;
-        // The page kit.
-        virtual std::string getVornDirective() = 0;
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlHref(std::string_view url) = 0;
         // The tabs: whether the current one goes forward, and their strip.
         virtual bool canGoForward() = 0;
         virtual std::string htmlTabs(const std::optional<std::string>& title, bool clickable) = 0;
