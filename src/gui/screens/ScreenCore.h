@@ -58,22 +58,6 @@ public:
     // The record's set-up step (0 without a record).
     std::int32_t setupStep() override;
 
-    // ---- screen state
-    VornCommand getScreenType() const { return context().getScreenType(); }
-    VornCommand getLastScreen() const { return context().getLastScreen(); }
-    void setLastScreen(VornCommand screen) { context().setLastScreen(screen); }
-    // The name and the provider's name the display of a process records
-    // (cleared by resetNames).
-    std::optional<std::string> getDisplayName() const;
-    void setDisplayName(std::optional<std::string> name);
-    std::optional<std::string> getProviderName() const;
-    void setProviderName(std::optional<std::string> name);
-    // The provider and service the provider and service commands act on.
-    std::shared_ptr<VornProviderRecord> getCurrentProvider() const;
-    void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
-    std::shared_ptr<VornServiceRecord> getCurrentService() const;
-    void setCurrentService(std::shared_ptr<VornServiceRecord> service);
-
     // ---- what the groups' hosts ask of the base and of the levels above
     void setScreen(std::optional<VornCommand> screen) override = 0;
     void cleanButtons() override = 0;
@@ -82,7 +66,20 @@ public:
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return WebGuiBase::holdStore(); }
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return WebGuiBase::holdStoreAtOnce(); }
 
-    // ---- buttons
+    // ---- screen state, buttons, addresses, web assets and markup: the
+    // context's (ScreenContext says what each does), for callers of the screens
+    VornCommand getScreenType() const { return context().getScreenType(); }
+    VornCommand getLastScreen() const { return context().getLastScreen(); }
+    void setLastScreen(VornCommand screen) { context().setLastScreen(screen); }
+    std::optional<std::string> getDisplayName() const;
+    void setDisplayName(std::optional<std::string> name);
+    std::optional<std::string> getProviderName() const;
+    void setProviderName(std::optional<std::string> name);
+    std::shared_ptr<VornProviderRecord> getCurrentProvider() const;
+    void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
+    std::shared_ptr<VornServiceRecord> getCurrentService() const;
+    void setCurrentService(std::shared_ptr<VornServiceRecord> service);
+
     std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
                                           std::optional<std::string> css);
     std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
@@ -95,38 +92,24 @@ public:
     std::string createBackButton(std::string text, HtmlButton::Action action);
     std::string renderPinButtons();
 
-    // ---- addresses
     std::string getVornDirective() { return ScreenContext::getVornDirective(); }
-    // "https://" + the catalogue host + "/workspace/find?name=".
     virtual std::string getCatalogAddress();
     void setCatalogHost(std::string host);
-    // The help and licence pages of the settings: the help host + "/support",
-    // resp. + "/licences.html", without scheme.
     std::string getSupportAddress() const;
     std::string getLicencesAddress() const;
     void setSupportHost(std::string host);
-    // The web search for a typed text: this address + the text URL-encoded.
     std::string getWebSearchPrefix() const;
     void setWebSearchPrefix(std::string prefix);
 
-    // ---- web assets
-    // The files the pages load (WebAssets).
     WebAssets& assets() { return context().assets(); }
     const WebAssets& assets() const { return context().assets(); }
     virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
     virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
-    // ---- markup
-    // " onclick='callVorn(\"<directive>?command=NAME\"); return true;' "
     std::string htmlCall(VornCommand command);
-    // The same with "event.stopPropagation(); " first and "&VALUE=" and the
-    // value (URL-encoded) after the name.
     std::string htmlCall(VornCommand command, std::string_view value);
-    // " href='https://load?" + the address + "' "; an address that is not
-    // http(s) (or a host without scheme) gives an empty target.
     std::string htmlHref(std::string_view url);
     std::string htmlImage(const Bytes& png, std::string_view css);
-    // A text that is not Base64 (or none) gives an empty image.
     std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
 
     // ---- the alert that calls the user's attention to a question; nothing here
@@ -136,19 +119,13 @@ public:
     virtual void cancelVibration() {}
 
 protected:
-    // A text of the table, escaped for markup ("" without a table).
+    // The context's, for the levels above.
     std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
-    // Empties the page-button registry (not the keys) of the open dialog.
     void clearPageButtons();
-    // A renewal of the registries: the buttons of the page on the screen
-    // stay findable for presses until the new registry's page is built.
     void renewButtons();
     void buttonsBuilt();
     void clearPinButtons();
-    // The pressed page button (a key with `pin`): the registry's, else,
-    // during a renewal, the shown page's.
     std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer, bool pin) const;
-    // A button made by a group joins the registry as it is.
     void keepButton(std::shared_ptr<HtmlButton> button);
     void startAlerts() override;
     void stopAlerts() override;
