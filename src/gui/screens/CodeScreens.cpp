@@ -45,38 +45,38 @@ OptBytes CodeScreens::generateQRCode(const std::string& text) {
 
 void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancelAction) {
     Log::d(TAG, "displayQRCode");
-    if (host_.getLastScreen() == VornCommand::MYVORN) {
+    if (context_.getLastScreen() == VornCommand::MYVORN) {
         displayReplicaQrCode(qrText, std::move(cancelAction));
         return;
     }
     const OptBytes png = host_.generateQRCode(qrText.value_or(std::string()));
-    host_.setDisplayMode(DisplayMode::AUTH);
+    binding_.setDisplayMode(DisplayMode::AUTH);
     host_.setScreen(VornCommand::AUTH);
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         host_.setDialog(std::string());
-        host_.renewButtons();
-        const auto scan = host_.addButton(host_.res(&VornRes::get_scan), 1, nullptr,
+        context_.renewButtons();
+        const auto scan = context_.addButton(context_.res(&VornRes::get_scan), 1, nullptr,
                                     std::string("btn btn-gradient  topbar-text-button"));
         scan->setCommand(VornCommand::SCAN);
         scan->setAction([this, cancelAction] {
             if (cancelAction) {
                 cancelAction();
             }
-            host_.invokeLater([this] {
+            binding_.invokeLater([this] {
                 host_.startScan();
-                host_.refreshResources();
+                binding_.refreshResources();
             });
         });
-        auto cancel = std::make_shared<HtmlButton>(host_.res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
+        auto cancel = std::make_shared<HtmlButton>(context_.res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
                                                    "btn btn-outline-gradient  btn-2 ");
         cancel->setAutoRender(false);
         cancel->setAction(cancelAction ? cancelAction : [] {});
-        host_.keepButton(cancel);
-        host_.setDialog(DialogMarkup::dialog(host_.res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
-                                       cancel.get(), nullptr, host_.htmlImage(png.value_or(Bytes()), "qr")));
+        context_.keepButton(cancel);
+        host_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
+                                       cancel.get(), nullptr, context_.htmlImage(png.value_or(Bytes()), "qr")));
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 std::string CodeScreens::qrTextMarkup(const Text& qrText) {
@@ -87,27 +87,27 @@ std::string CodeScreens::qrTextMarkup(const Text& qrText) {
 void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
     Log::d(TAG, "displayReplicaQrCode");
     const OptBytes png = host_.generateQRCode(qrText.value_or(std::string()));
-    host_.setDisplayMode(DisplayMode::AUTH);
-    host_.setScreenType(VornCommand::AUTH);
-    host_.setLastScreen(VornCommand::MYVORN);
+    binding_.setDisplayMode(DisplayMode::AUTH);
+    context_.setScreenType(VornCommand::AUTH);
+    context_.setLastScreen(VornCommand::MYVORN);
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         host_.setDialog(std::string());
-        host_.renewButtons();
-        auto cancel = std::make_shared<HtmlButton>(host_.res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
+        context_.renewButtons();
+        auto cancel = std::make_shared<HtmlButton>(context_.res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
                                                    "btn btn-outline-gradient  btn-2 ");
         cancel->setAction([this, cancelAction] {
             if (cancelAction) {
                 cancelAction();
             }
             host_.setScreen(VornCommand::MYVORN);
-            host_.refreshResources();
+            binding_.refreshResources();
         });
-        host_.keepButton(cancel);
-        host_.setDialog(DialogMarkup::dialog(host_.res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
-                                       cancel.get(), nullptr, host_.htmlImage(png.value_or(Bytes()), "qr")));
+        context_.keepButton(cancel);
+        host_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
+                                       cancel.get(), nullptr, context_.htmlImage(png.value_or(Bytes()), "qr")));
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 void CodeScreens::hideQRCode() {
@@ -117,13 +117,13 @@ void CodeScreens::hideQRCode() {
 
 void CodeScreens::startScan() {
     Log::d(TAG, "startScan called");
-    host_.setDisplayMode(DisplayMode::DEFAULT);
+    binding_.setDisplayMode(DisplayMode::DEFAULT);
     host_.setScreen(VornCommand::SCAN);
 }
 
 void CodeScreens::enterCode() {
     // The dialog escapes its texts itself.
-    const auto texts = host_.getVornRes();
+    const auto texts = context_.getVornRes();
     const auto typed = host_.getText(texts ? texts->get_enter_code() : std::nullopt,
                                texts ? texts->get_enter_code_text() : std::nullopt, Text(std::string()));
     // The text of a copied code may come with blanks or a line break around it.
@@ -131,7 +131,7 @@ void CodeScreens::enterCode() {
     if (first == std::string::npos) {
         if (typed) {
             host_.setScreen(VornCommand::MAIN);
-            host_.refreshResources();
+            binding_.refreshResources();
         }
         return;
     }
@@ -141,8 +141,8 @@ void CodeScreens::enterCode() {
 std::string CodeScreens::htmlScanning() {
     host_.cleanButtons();
     return "<div class='home-template'><div class='home-intro'><div class='home-intro__top'>" +
-           host_.res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" +
-           host_.res(&VornRes::get_scan_pick_picture) + "</p></div></div>";
+           context_.res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" +
+           context_.res(&VornRes::get_scan_pick_picture) + "</p></div></div>";
 }
 
 void CodeScreens::takeCode(const std::string&) { Log::d(TAG, "a typed code with no form to take it"); }
@@ -154,13 +154,13 @@ bool CodeScreens::htmlPictureBoardStoryFirstRun() {
         // Neither button has an action: a tap answers the dialog. Both sit
         // in the card's row of buttons, styled as buttons. Cancel answers 0,
         // as every dialog's cancel does (Escape takes that one).
-        const auto cancel = host_.addMenuButton(host_.res(&VornRes::get_cancel), 0, nullptr,
+        const auto cancel = context_.addMenuButton(context_.res(&VornRes::get_cancel), 0, nullptr,
                                           std::string("btn btn-outline-gradient  btn-2  me-2"));
         cancel->setId(std::string("cancel"));
-        const auto next = host_.addButton(host_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
+        const auto next = context_.addButton(context_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
         next->setId(std::string("create-now"));
-        return DialogMarkup::dialog(host_.res(&VornRes::get_pc_create_now), std::nullopt,
-                                    host_.res(&VornRes::get_pc_create_now_text), cancel.get(), next.get(), std::nullopt);
+        return DialogMarkup::dialog(context_.res(&VornRes::get_pc_create_now), std::nullopt,
+                                    context_.res(&VornRes::get_pc_create_now_text), cancel.get(), next.get(), std::nullopt);
     };
     const auto answer = host_.runBlocking("htmlPictureBoardStoryFirstRun", build, false);
     return !answer.cancelled && answer.answer == 1;
@@ -181,7 +181,7 @@ OptBytes CodeScreens::getPictureBoardStory(PictureBoardModelPort& board, const T
     };
     const auto result = host_.runBlocking("getPictureBoardStory", build, true);
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         if (keyboard_ == entry) {
             keyboard_.reset();
         }
@@ -201,7 +201,7 @@ OptBytes CodeScreens::getPictureBoardStory(PictureBoardModelPort& board, const T
 }
 
 void CodeScreens::addRealChosen(std::int32_t answer) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     if (!keyboard_) {
         Log::d(TAG, "addRealChosen: no keyboard open");
         return;
@@ -214,12 +214,12 @@ void CodeScreens::addRealChosen(std::int32_t answer) {
 }
 
 std::string CodeScreens::htmlPersonalCodeDialog() {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     const auto entry = keyboard_;
     if (!entry) {
         return std::string();
     }
-    host_.renewButtons();
+    context_.renewButtons();
     std::string out = "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
     out += "<h2 class='mb-2'>" + escaped(storyTitle_).value_or(std::string()) + "</h2>";
     out += "<p class='mb-4 ps-2 pe-2 fs-12'>" + escaped(storyText_).value_or(std::string()) + "</p>";
@@ -229,15 +229,15 @@ std::string CodeScreens::htmlPersonalCodeDialog() {
         out += "<span></span>";
     }
     out += "</div>";
-    const auto reset = host_.addButton(host_.res(&VornRes::get_reset), -2, [this, entry] {
+    const auto reset = context_.addButton(context_.res(&VornRes::get_reset), -2, [this, entry] {
         {
-            std::lock_guard inner(guiMutex_);
+            std::lock_guard inner(context_.guiMutex());
             if (keyboard_ != entry) {
                 return;
             }
             entry->reset();
         }
-        host_.refreshResources();
+        binding_.refreshResources();
     }, std::string(" btn btn-link  ml-3"));
     reset->setId(std::string("reset"));
     out += reset->html();
@@ -246,16 +246,16 @@ std::string CodeScreens::htmlPersonalCodeDialog() {
     // so nothing there moves when it shows.
     if (entry->isSwitchShown()) {
         const bool toPin = entry->getSwitchTarget() == PictureKeyboardEntry::SwitchTarget::PIN_BOARD;
-        const auto select = host_.addButton(toPin ? host_.res(&VornRes::get_lf_pin_kb) : host_.res(&VornRes::get_lf_picture_kb), 3,
+        const auto select = context_.addButton(toPin ? context_.res(&VornRes::get_lf_pin_kb) : context_.res(&VornRes::get_lf_picture_kb), 3,
                                       [this, entry] {
                                           {
-                                              std::lock_guard inner(guiMutex_);
+                                              std::lock_guard inner(context_.guiMutex());
                                               if (keyboard_ != entry || !entry->isSwitchShown()) {
                                                   return;
                                               }
                                               entry->switchBoard();
                                           }
-                                          host_.refreshResources();
+                                          binding_.refreshResources();
                                       },
                                       std::string(" btn btn-link ml-3"));
         select->setId(std::string("select"));
@@ -265,16 +265,16 @@ std::string CodeScreens::htmlPersonalCodeDialog() {
     out += "<div class=''>";
     for (const auto& button : entry->getButtons()) {
         if (button) {
-            host_.addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
+            context_.addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
                          ButtonType::KEYBOARD);
         }
     }
-    out += host_.renderPinButtons() + "</div>";
+    out += context_.renderPinButtons() + "</div>";
     // Continue keeps its place while hidden: nothing moves when it shows.
     out += "<div class='d-flex justify-content-center keyboard-actions'>";
-    const auto ok = host_.addButton(host_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+    const auto ok = context_.addButton(context_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
     ok->setId(std::string("ok"));
-    const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, nullptr,
+    const auto cancel = context_.addButton(context_.res(&VornRes::get_cancel), 0, nullptr,
                                   std::string("btn btn-outline-gradient  btn-1  me-2"));
     cancel->setId(std::string("cancel"));
     if (!entry->isContinueShown()) {
@@ -313,44 +313,44 @@ OptBytes CodeScreens::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
 
 void CodeScreens::htmlWaitingReplicaDialog(const OptBytes& story, VornScreenPort& workflow) {
     Log::d(TAG, "htmlWaitingReplicaDialog(String text)");
-    host_.setScreenType(VornCommand::AUTH);
+    context_.setScreenType(VornCommand::AUTH);
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         host_.setDialog(std::string());
-        host_.renewButtons();
+        context_.renewButtons();
         std::string out = "<div class='home-intro__top'>Enter this code to your new device in the same order.</div>";
         out += "<div class='d-flex align-items-center justify-content-center mb-5 p-4 text-center'>";
         Bytes rest = story.value_or(Bytes());
         while (!rest.empty()) {
             const std::int32_t at = findArrayDivider(rest, pictureDivider());
             if (at < 0) {
-                out += host_.htmlImage(rest, "code-item me-1");
+                out += context_.htmlImage(rest, "code-item me-1");
                 break;
             }
-            out += host_.htmlImage(Bytes(rest.begin(), rest.begin() + at), "code-item me-1");
+            out += context_.htmlImage(Bytes(rest.begin(), rest.begin() + at), "code-item me-1");
             rest.erase(rest.begin(), rest.begin() + at + static_cast<std::ptrdiff_t>(pictureDivider().size()));
         }
         out += "</div>";
-        const auto ok = host_.addButton(host_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2  "));
+        const auto ok = context_.addButton(context_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2  "));
         ok->setId(std::string("ok"));
         VornScreenPort* flow = &workflow;
-        const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this, flow] {
+        const auto cancel = context_.addButton(context_.res(&VornRes::get_cancel), 0, [this, flow] {
             host_.setDialog(std::nullopt);
             flow->setRecallConfirmReplica(true);
-            host_.setScreenType(VornCommand::BACKUP);
+            context_.setScreenType(VornCommand::BACKUP);
         }, std::string("btn btn-outline-gradient  btn-2  me-2"));
         cancel->setId(std::string("cancel"));
         out += "<div class='d-flex justify-content-center'>" + cancel->html() + ok->html() + "</div>";
         host_.setDialog(out);
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 OptBytes CodeScreens::getReplicaStory(const std::vector<OptBytes>& pictures) {
     const auto build = [&] {
-        setStoryTitle(host_.getVornRes() ? host_.getVornRes()->get_replica_title() : std::nullopt);
+        setStoryTitle(context_.getVornRes() ? context_.getVornRes()->get_replica_title() : std::nullopt);
         for (std::size_t n = 0; n < pictures.size(); ++n) {
-            host_.addPinButton(static_cast<std::int32_t>(n), "pin-" + std::to_string(n), pictures[n], ButtonType::REPLICA);
+            context_.addPinButton(static_cast<std::int32_t>(n), "pin-" + std::to_string(n), pictures[n], ButtonType::REPLICA);
         }
         return std::string("/*DIALOG_REPLICA*/");
     };
@@ -362,8 +362,8 @@ OptBytes CodeScreens::getReplicaStory(const std::vector<OptBytes>& pictures) {
 }
 
 std::string CodeScreens::htmlReplica() {
-    std::lock_guard lock(guiMutex_);
-    host_.clearPageButtons();
+    std::lock_guard lock(context_.guiMutex());
+    context_.clearPageButtons();
     std::string out = "<div class='home-intro__top'>" + escaped(storyTitle_).value_or(std::string()) + "</div>";
     out += "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
     out += "<div class='d-flex align-items-center justify-content-center mb-2'><div class='code-input' id='pin-box'>";
@@ -372,17 +372,17 @@ std::string CodeScreens::htmlReplica() {
         out += "<span></span>";
     }
     out += "</div>";
-    const auto reset = host_.addButton(host_.res(&VornRes::get_reset), -2, [this] {
+    const auto reset = context_.addButton(context_.res(&VornRes::get_reset), -2, [this] {
         host_.resetByteResponse();
-        host_.refreshResources();
+        binding_.refreshResources();
     }, std::string(" btn btn-link  ml-3"));
     reset->setId(std::string("reset"));
     out += reset->html() + "</div>";
-    out += "<div class=''>" + host_.renderPinButtons() + "</div>";
+    out += "<div class=''>" + context_.renderPinButtons() + "</div>";
     out += "<div class='d-flex justify-content-center'>";
-    const auto ok = host_.addButton(host_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+    const auto ok = context_.addButton(context_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
     ok->setId(std::string("ok"));
-    const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, nullptr,
+    const auto cancel = context_.addButton(context_.res(&VornRes::get_cancel), 0, nullptr,
                                   std::string("btn btn-outline-gradient  btn-1  me-2"));
     cancel->setId(std::string("cancel"));
     out += cancel->html() + ok->html() + "</div></div>";
@@ -392,22 +392,22 @@ std::string CodeScreens::htmlReplica() {
 // ---- the story shown
 
 std::optional<std::string> CodeScreens::getStoryTitle() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return storyTitle_;
 }
 
 void CodeScreens::setStoryTitle(std::optional<std::string> title) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     storyTitle_ = std::move(title);
 }
 
 std::optional<std::string> CodeScreens::getStoryText() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return storyText_;
 }
 
 void CodeScreens::setStoryText(std::optional<std::string> text) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     storyText_ = std::move(text);
 }
 

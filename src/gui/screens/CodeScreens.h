@@ -12,7 +12,8 @@
 
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/DialogTicket.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/base/Bytes.h"
@@ -31,24 +32,16 @@ public:
     using Text = std::optional<std::string>;
 
     // What the code screens take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
-        // The screen the shown one leads back to, and the workflow.
-        virtual VornCommand getLastScreen() const = 0;
-        // The open dialog and its buttons: a button made here joins the
-        // registry as it is; the pin registry is rendered as the keyboard.
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // A renewal of the button registries, unless a dialog is open.
+        virtual void cleanButtons() = 0;
+        // The open dialog, and its end.
         virtual void setDialog(std::optional<std::string> markup) = 0;
         virtual void cleanup() = 0;
-        virtual void renewButtons() = 0;
-        virtual void clearPageButtons() = 0;
-        virtual void keepButton(std::shared_ptr<HtmlButton> button) = 0;
-        virtual std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer,
-                                                          HtmlButton::Action action,
-                                                          std::optional<std::string> css) = 0;
-        virtual std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id,
-                                                         OptBytes value, ButtonType type) = 0;
-        virtual std::string renderPinButtons() = 0;
-        virtual std::string htmlImage(const Bytes& png, std::string_view css) = 0;
         // The byte answer's parts so far, and its reset.
         virtual std::int32_t getByteResponseCount() const = 0;
         virtual void resetByteResponse() = 0;
@@ -66,7 +59,8 @@ public:
     };
 
     // The story and the keyboard are read and changed under the screens' GUI lock.
-    CodeScreens(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    CodeScreens(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -112,10 +106,11 @@ public:
     void setNewFactor(std::int32_t newFactor) { newFactor_.store(newFactor); }
 
 private:
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
-    std::recursive_mutex& guiMutex_;
     std::atomic<std::int32_t> newFactor_{0};
-    // Guarded by guiMutex_.
+    // Guarded by context_.guiMutex().
     std::shared_ptr<PictureKeyboardEntry> keyboard_;
     std::optional<std::string> storyTitle_;
     std::optional<std::string> storyText_;

@@ -58,7 +58,7 @@ WebGuiAction ContentAddresses::processContentUrl(const std::string& url) {
         std::shared_ptr<ServerMethod> method;
         std::optional<std::string> target;
         {
-            std::lock_guard lock(guiMutex_);
+            std::lock_guard lock(context_.guiMutex());
             method = preAuthMethod_;
             target = preAuthUrl_;
         }
@@ -93,7 +93,7 @@ WebGuiAction ContentAddresses::processContentUrl(const std::string& url) {
         // The view loads it once, as for OPEN; its own scheme stays.
         action.setActionType(WebGuiActionType::EMPTY);
         action.setUrl(WebAddress::withScheme(*target));
-        host_.setLastScreen(VornCommand::BROWSER);
+        context_.setLastScreen(VornCommand::BROWSER);
         return action;
     }
     action.setActionType(WebGuiActionType::PASS);
@@ -119,7 +119,7 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
         const auto command = VornCommand::create(directive->get("command"));
         if (command == VornCommand::SCAN) {
             host_.startScan();
-            host_.refreshResources();
+            binding_.refreshResources();
             action.setActionType(WebGuiActionType::EMPTY);
         } else if (command == VornCommand::MAIN) {
             if (const auto tabs = host_.getTabControl()) {
@@ -127,9 +127,9 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
                     tab->clear();
                 }
             }
-            host_.hideBrowser();
+            binding_.hideBrowser();
             host_.setScreen(VornCommand::MAIN);
-            host_.refreshResources();
+            binding_.refreshResources();
         } else {
             Log::d(TAG, "processContentUrl: command refused");
         }
@@ -157,18 +157,18 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
     const bool address = text.find('.') != std::string::npos || text.find("https://") != std::string::npos ||
                          text.find("http://") != std::string::npos;
     if (!address) {
-        action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(text));
+        action.setUrl(context_.getWebSearchPrefix() + URLEncoder::encode(text));
     } else {
         // A typed address without a scheme is completed with https, never http.
         action.setUrl(WebAddress::withScheme(text));
-        host_.setLastScreen(VornCommand::BROWSER);
+        context_.setLastScreen(VornCommand::BROWSER);
     }
     host_.setSearchText(std::string());
     return action;
 }
 
 bool ContentAddresses::processReturnUrl(const std::string& url) {
-    if (url.find("&finalAction=NONE") != std::string::npos && host_.getScreenType() == VornCommand::SCAN) {
+    if (url.find("&finalAction=NONE") != std::string::npos && context_.getScreenType() == VornCommand::SCAN) {
         return true;
     }
     if (url.find("&finalAction=MAIN") != std::string::npos) {
@@ -179,11 +179,11 @@ bool ContentAddresses::processReturnUrl(const std::string& url) {
 }
 
 bool ContentAddresses::isMyvorn() {
-    const auto link = host_.getMyVornAddressLink();
+    const auto link = binding_.getMyVornAddressLink();
     if (!link || link->empty()) {
         return false;
     }
-    const auto page = host_.getContentUrl();
+    const auto page = binding_.getContentUrl();
     if (!page || page->empty()) {
         return false;
     }
@@ -191,7 +191,7 @@ bool ContentAddresses::isMyvorn() {
 }
 
 std::optional<std::string> ContentAddresses::getMyVornAddress() {
-    const auto workflow = host_.getWorkflow();
+    const auto workflow = binding_.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return std::nullopt;
@@ -347,7 +347,7 @@ bool ContentAddresses::isFilteredUrl(const std::optional<std::string>& url) {
 
 void ContentAddresses::clearPreAuth() {
     setPreAuthTime(-1);
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     preAuthMethod_.reset();
     preAuthUrl_.reset();
     preAuthTab_.reset();
@@ -360,7 +360,7 @@ bool ContentAddresses::preAuthRunning() {
     }
     std::optional<std::string> tab;
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         tab = preAuthTab_;
     }
     const auto tabs = host_.getTabControl();
@@ -404,7 +404,7 @@ std::shared_ptr<ServerMethod> ContentAddresses::getPreAauth(const std::optional<
 std::string ContentAddresses::startPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                                           std::optional<std::string> tab) {
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         preAuthUrl_ = url;
         preAuthMethod_ = method;
         preAuthTab_ = std::move(tab);
@@ -417,22 +417,22 @@ std::string ContentAddresses::startPreAuth(const std::string& url, const std::sh
 }
 
 std::optional<std::string> ContentAddresses::getPreAuthUrl() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return preAuthUrl_;
 }
 
 void ContentAddresses::setPreAuthUrl(std::optional<std::string> url) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     preAuthUrl_ = std::move(url);
 }
 
 std::shared_ptr<ServerMethod> ContentAddresses::getPreAuthMethod() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return preAuthMethod_;
 }
 
 void ContentAddresses::setPreAuthMethod(std::shared_ptr<ServerMethod> method) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     preAuthMethod_ = std::move(method);
 }
 
@@ -443,7 +443,7 @@ bool ContentAddresses::isAfterPreAuth(const std::optional<std::string>& url) {
     std::shared_ptr<ServerMethod> method;
     std::optional<std::string> target;
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         method = preAuthMethod_;
         target = preAuthUrl_;
     }
@@ -513,7 +513,7 @@ bool ContentAddresses::checkCertificate(const std::string& url, const ServerComm
         if (text == *expected) {
             addAuthCertificate(host, text);
             {
-                std::lock_guard lock(guiMutex_);
+                std::lock_guard lock(context_.guiMutex());
                 certificateFailedUrl_.reset();
             }
             checkingCertificate().store(0);
@@ -522,18 +522,18 @@ bool ContentAddresses::checkCertificate(const std::string& url, const ServerComm
     }
     Log::d(TAG, "certificate mismatch for " + LogRedact::url(url));
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         certificateFailedUrl_ = url;
     }
     host_.setScreen(VornCommand::AUTH);
-    host_.setDisplayMode(DisplayMode::DEFAULT);
-    host_.refreshResources();
-    host_.clearContentCache();
-    host_.invokeLater([this] {
-        host_.errorBlockingDialog(host_.getVornRes() ? host_.getVornRes()->get_certificate_error() : std::nullopt);
-        host_.setDisplayMode(DisplayMode::DEFAULT);
+    binding_.setDisplayMode(DisplayMode::DEFAULT);
+    binding_.refreshResources();
+    binding_.clearContentCache();
+    binding_.invokeLater([this] {
+        host_.errorBlockingDialog(context_.getVornRes() ? context_.getVornRes()->get_certificate_error() : std::nullopt);
+        binding_.setDisplayMode(DisplayMode::DEFAULT);
         host_.setScreen(VornCommand::MAIN);
-        host_.refreshResources();
+        binding_.refreshResources();
         checkingCertificate().store(0);
     });
     return false;
@@ -545,7 +545,7 @@ void ContentAddresses::addAuthCertificate(const std::optional<std::string>& url,
         return;
     }
     const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     authCertificates_[host] = *certificate;
 }
 
@@ -554,7 +554,7 @@ void ContentAddresses::removeAuthCertificate(const std::optional<std::string>& u
         return;
     }
     const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     authCertificates_.erase(host);
 }
 
@@ -565,7 +565,7 @@ bool ContentAddresses::isAuthCertificate(const std::optional<std::string>& url) 
     const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
     std::string recorded;
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         const auto found = authCertificates_.find(host);
         if (found == authCertificates_.end()) {
             return false;
@@ -578,7 +578,7 @@ bool ContentAddresses::isAuthCertificate(const std::optional<std::string>& url) 
 }
 
 bool ContentAddresses::mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) {
-    if (!page || host_.getContentUrl() != page) {
+    if (!page || binding_.getContentUrl() != page) {
         return false;
     }
     if (tab) {
@@ -590,7 +590,7 @@ bool ContentAddresses::mayRunOn(const std::optional<std::string>& page, const st
     if (checkingCertificate().load() != 0) {
         return false;
     }
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return certificateFailedUrl_ != page;
 }
 

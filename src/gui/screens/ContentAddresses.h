@@ -12,7 +12,8 @@
 
 #include "gui/commands/CommandType.h"
 #include "gui/navigation/WebGuiAction.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/base/Bytes.h"
@@ -41,14 +42,18 @@ public:
     using Text = std::optional<std::string>;
 
     // What the content addresses take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // The command list, read first while there is none.
+        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
         // The open dialog, and the error dialog that blocks until closed.
         virtual std::optional<std::string> getDialog() const = 0;
         virtual void errorBlockingDialog(const Text& message) = 0;
         // The address bar and the scan.
         virtual void setSearchText(std::string text) = 0;
-        virtual std::string getWebSearchPrefix() const = 0;
         virtual void startScan() = 0;
         // The content view: its tabs, a load, its cache, a script run in it.
         virtual std::shared_ptr<TabControl> getTabControl() const = 0;
@@ -68,8 +73,8 @@ public:
 
     // The pre-authentication and the certificates are read and changed under
     // the screens' GUI lock; a typed address is opened as the control view does.
-    ContentAddresses(Host& host, ControlAddresses& controls, std::recursive_mutex& guiMutex)
-        : host_(host), controls_(controls), guiMutex_(guiMutex) {}
+    ContentAddresses(ScreenContext& context, ScreenBinding& binding, Host& host, ControlAddresses& controls)
+        : context_(context), binding_(binding), host_(host), controls_(controls) {}
 
     // ---- content views
     WebGuiAction processContentUrl(const std::string& url);
@@ -145,12 +150,13 @@ private:
     std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
     static constexpr std::size_t MAX_PATTERNS = 256;
 
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
     ControlAddresses& controls_;
-    std::recursive_mutex& guiMutex_;
     std::atomic<std::int64_t> preAuthTime_{-1};
     std::atomic<std::int32_t> checkingCertificate_{0};
-    // Guarded by guiMutex_.
+    // Guarded by context_.guiMutex().
     std::optional<std::string> preAuthUrl_;
     std::shared_ptr<ServerMethod> preAuthMethod_;
     std::optional<std::string> preAuthTab_;

@@ -72,7 +72,7 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
     if (directive->has("button")) {
         host_.stopAlerts();
         if (parseNumber(*directive, "button", number)) {
-            std::lock_guard lock(guiMutex_);
+            std::lock_guard lock(context_.guiMutex());
             host_.setAnswer(number);
             host_.processButton(number);
         }
@@ -86,12 +86,12 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
             return action;
         }
         {
-            std::lock_guard lock(guiMutex_);
+            std::lock_guard lock(context_.guiMutex());
             host_.setAnswerStr(text);
             host_.setAnswer(1);  // a text always answers as button 1
             host_.processButton(1);
         }
-        host_.refreshResources();
+        binding_.refreshResources();
         return action;
     }
     if (directive->has("openurl") || directive->has("search")) {
@@ -103,7 +103,7 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
             action.setActionType(WebGuiActionType::KELMAR);
             action.setUrl(*launch);
             host_.setScreen(VornCommand::AUTH);
-            host_.setDisplayMode(DisplayMode::AUTH);
+            binding_.setDisplayMode(DisplayMode::AUTH);
             return action;
         }
     }
@@ -114,19 +114,19 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         const std::string text = directive->get("search").value_or(std::string());
         host_.setSearchText(std::string());
         if (text.empty()) {
-            host_.setScreen(host_.getScreenType() == VornCommand::BROWSER ? VornCommand::BROWSER : VornCommand::MAIN);
+            host_.setScreen(context_.getScreenType() == VornCommand::BROWSER ? VornCommand::BROWSER : VornCommand::MAIN);
             action.setActionType(WebGuiActionType::REFRESH);
         } else if (text.find('.') != std::string::npos) {
             action.setActionType(WebGuiActionType::OPEN);
-            host_.setLastScreen(VornCommand::BROWSER);
+            context_.setLastScreen(VornCommand::BROWSER);
             action.setUrl(WebAddress::withScheme(text));
         } else if (const auto found = host_.findUrl(text)) {
-            host_.setLastScreen(VornCommand::BROWSER);
+            context_.setLastScreen(VornCommand::BROWSER);
             action.setActionType(WebGuiActionType::OPEN);
             action.setUrl(*found);
         } else {
             action.setActionType(WebGuiActionType::OPEN);
-            action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(text));
+            action.setUrl(context_.getWebSearchPrefix() + URLEncoder::encode(text));
         }
         return action;
     }
@@ -142,10 +142,10 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         // The main page that shows already follows the typed text itself
         // (its search panel): showing it anew for every key would drop the
         // keys typed while the new page comes.
-        const bool mainShown = host_.getScreenType() == VornCommand::MAIN &&
-                               host_.getDisplayMode() == DisplayMode::DEFAULT && !host_.getDialog();
+        const bool mainShown = context_.getScreenType() == VornCommand::MAIN &&
+                               context_.getDisplayMode() == DisplayMode::DEFAULT && !host_.getDialog();
         host_.setSearchPosition(position);
-        host_.setLastScreen(VornCommand::BROWSER);
+        context_.setLastScreen(VornCommand::BROWSER);
         host_.setSearchText(directive->get("websearch").value_or(std::string()));
         if (!mainShown) {
             host_.setScreen(VornCommand::MAIN);
@@ -169,10 +169,10 @@ WebGuiAction ControlAddresses::openTyped(const std::string& typed) {
     } else if (lower.find('.') != std::string::npos) {
         action.setUrl(WebAddress::withScheme(typed));
         action.setActionType(WebGuiActionType::OPEN);
-        host_.setLastScreen(VornCommand::BROWSER);
+        context_.setLastScreen(VornCommand::BROWSER);
         host_.displayLoading();
     } else {
-        action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(typed));
+        action.setUrl(context_.getWebSearchPrefix() + URLEncoder::encode(typed));
         action.setActionType(WebGuiActionType::OPEN);
         host_.displayLoading();
     }
@@ -186,7 +186,7 @@ WebGuiAction ControlAddresses::dispatchOther(const std::string& url, WebGuiActio
         action.setActionType(WebGuiActionType::KELMAR);
         action.setUrl(*launch);
         host_.setScreen(VornCommand::AUTH);
-        host_.setDisplayMode(DisplayMode::AUTH);
+        binding_.setDisplayMode(DisplayMode::AUTH);
         return action;
     }
     if (const auto target = loadTarget(url)) {
@@ -227,7 +227,7 @@ WebGuiAction ControlAddresses::dispatchOther(const std::string& url, WebGuiActio
 void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiAction& action) {
     host_.setSearchPosition(0);
     const auto command = VornCommand::create(directive.get("command"));
-    if (command != VornCommand::SCAN && host_.getScreenType() == VornCommand::SCAN) {
+    if (command != VornCommand::SCAN && context_.getScreenType() == VornCommand::SCAN) {
         host_.stopScan();
     }
     if (!command) {
@@ -238,7 +238,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
     const std::string value = directive.get("VALUE").value_or(std::string());
     const auto refresh = [&action] { action.setActionType(WebGuiActionType::REFRESH); };
     const auto ntd = [&action] { action.setActionType(WebGuiActionType::NTD); };
-    const bool onBrowser = host_.getScreenType() == VornCommand::BROWSER;
+    const bool onBrowser = context_.getScreenType() == VornCommand::BROWSER;
     switch (*command) {
         case VornCommand::SCAN:
             host_.startScan();
@@ -249,7 +249,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         case VornCommand::ENTER_CODE:
             // The question waits for the user: not on this thread.
-            host_.invokeLater([this] { host_.enterCode(); });
+            binding_.invokeLater([this] { host_.enterCode(); });
             ntd();
             return;
         case VornCommand::BROWSER_BOOKMARK:
@@ -257,7 +257,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             ntd();
             return;
         case VornCommand::UBC_INIT_CAPTURE:
-            host_.setDisplayMode(DisplayMode::BROWSER);
+            binding_.setDisplayMode(DisplayMode::BROWSER);
             if (const auto user = host_.getUserCommand(); user && user->getMethods()) {
                 for (ServerMethod& method : user->getMethods()->getList()) {
                     method.setCachedScript(std::nullopt);
@@ -281,7 +281,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             refresh();
             return;
         case VornCommand::ACTIVATE_BROWSER_TAB:
-            if (host_.getScreenType() == VornCommand::AUTH) {
+            if (context_.getScreenType() == VornCommand::AUTH) {
                 ntd();  // no tab switch during an authentication
                 return;
             }
@@ -308,7 +308,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         case VornCommand::REMOVE_STAR:
             try {
-                if (const auto tables = host_.getPersistence1()) {
+                if (const auto tables = context_.getPersistence1()) {
                     tables->removeBookmark(value);
                 }
             } catch (const std::exception& error) {
@@ -333,7 +333,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
         case VornCommand::BROWSER_RELOAD:
             if (onBrowser) {
                 host_.browserReload();
-            } else if (host_.getScreenType() == VornCommand::MAIN) {
+            } else if (context_.getScreenType() == VornCommand::MAIN) {
                 if (const auto commands = host_.getServerCommands()) {
                     const ServerCommands::List list = commands->getServerCommands();
                     for (const auto& entry : list) {
@@ -351,13 +351,13 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
         case VornCommand::CHANGE_PF:
         case VornCommand::RECOVER_VORN:
         case VornCommand::RECOVER_PF:
-            host_.invokeLater([this, which = *command] { host_.runLocalFactorTask(which); });
+            binding_.invokeLater([this, which = *command] { host_.runLocalFactorTask(which); });
             ntd();
             return;
         case VornCommand::ADD_CF:
         case VornCommand::REMOVE_CF:
             if (host_.allowComfortFactorChange(*command == VornCommand::ADD_CF)) {
-                host_.invokeLater([this, which = *command] { host_.runLocalFactorTask(which); });
+                binding_.invokeLater([this, which = *command] { host_.runLocalFactorTask(which); });
             }
             ntd();
             return;
@@ -383,7 +383,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         }
         case VornCommand::CHANGE_PROVIDER_LEVEL: {
-            const auto provider = host_.getCurrentProvider();
+            const auto provider = context_.getCurrentProvider();
             if (!provider) {
                 return;
             }
@@ -397,46 +397,46 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             }
             provider->setSecurityLevel(level);
             refresh();
-            if (const auto tables = host_.getPersistence1()) {
+            if (const auto tables = context_.getPersistence1()) {
                 tables->insertOrUpdateProvider(provider);
             }
-            host_.invokeLater([this] { host_.storeProvidersTask(); });
+            binding_.invokeLater([this] { host_.storeProvidersTask(); });
             return;
         }
         case VornCommand::CHANGE_SERVICE_VISIBILITY: {
-            const auto service = host_.getCurrentService();
+            const auto service = context_.getCurrentService();
             if (!service) {
                 return;
             }
             if (const auto held = host_.holdStoreAtOnce()) {
                 service->setVisibility(service->getVisibility() > 0 ? 0 : 1);
-                if (const auto tables = host_.getPersistence1()) {
+                if (const auto tables = context_.getPersistence1()) {
                     tables->insertOrUpdateService(service);
                 }
             }
-            host_.invokeLater([this] { host_.storeProvidersTask(); });
+            binding_.invokeLater([this] { host_.storeProvidersTask(); });
             refresh();
             return;
         }
         case VornCommand::CHANGE_SERVICE_VALUES:
-            if (const auto service = host_.getCurrentService()) {
-                host_.invokeLater([this, service] {
+            if (const auto service = context_.getCurrentService()) {
+                binding_.invokeLater([this, service] {
                     values_.cleanCachedValues(*service);
                     (void)values_.storeProviderValues(service, false);
-                    host_.refreshResources();
+                    binding_.refreshResources();
                 });
             }
             return;
         case VornCommand::DELETE_SERVICE_VALUES:
-            if (const auto service = host_.getCurrentService()) {
-                host_.invokeLater([this, service] {
+            if (const auto service = context_.getCurrentService()) {
+                binding_.invokeLater([this, service] {
                     values_.cleanCachedValues(*service);
                     values_.removeServiceValues(*service);
                     const auto held = host_.holdStore();
-                    if (const auto tables = host_.getPersistence1(); held && tables && service->getName()) {
+                    if (const auto tables = context_.getPersistence1(); held && tables && service->getName()) {
                         tables->deleteServiceBySpId(*service->getName());
                     }
-                    host_.refreshResources();
+                    binding_.refreshResources();
                 });
             }
             return;
@@ -444,12 +444,12 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             const std::string source = directive.get("src").value_or(std::string());
             const std::string target = directive.get("target").value_or(std::string());
             Log::d(TAG, "GUI SWAP" + source + " " + target);
-            if (const auto tables = host_.getPersistence1()) {
+            if (const auto tables = context_.getPersistence1()) {
                 if (const auto held = host_.holdStoreAtOnce()) {
                     tables->swapProviders(source, target);
                 }
             }
-            host_.refreshResources();
+            binding_.refreshResources();
             return;
         }
         case VornCommand::CF_BIOMETRIC:
@@ -490,7 +490,7 @@ void ControlAddresses::runLocalFactorTask(VornCommand command) {
     }
     switch (command) {
         case VornCommand::CHANGE_PF:
-            host_.clearContentCache();
+            binding_.clearContentCache();
             processor->changeLf();
             return;
         case VornCommand::ADD_CF:
@@ -500,11 +500,11 @@ void ControlAddresses::runLocalFactorTask(VornCommand command) {
             processor->removeComfortFactor();
             return;
         case VornCommand::RECOVER_VORN:
-            host_.clearContentCache();
+            binding_.clearContentCache();
             processor->recoveryVorn();
             return;
         case VornCommand::RECOVER_PF:
-            host_.clearContentCache();
+            binding_.clearContentCache();
             processor->recoverPersonalFactor();
             return;
         default:
@@ -521,8 +521,8 @@ bool ControlAddresses::allowComfortFactorChange(bool add) {
 }
 
 void ControlAddresses::storeProvidersTask() {
-    if (const auto tables = host_.getPersistence1()) {
-        tables->storeProviders(host_.getSyncServer());
+    if (const auto tables = context_.getPersistence1()) {
+        tables->storeProviders(binding_.getSyncServer());
     }
 }
 

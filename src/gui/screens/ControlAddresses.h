@@ -9,7 +9,9 @@
 
 #include "gui/navigation/DirectiveUrl.h"
 #include "gui/navigation/WebGuiAction.h"
-#include "gui/screens/ScreenHost.h"
+#include "core/ports/VornCoreStoreEnv.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 
@@ -31,14 +33,28 @@ class VornServiceRecord;
 class ControlAddresses {
 public:
     // What the control addresses take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
-        // The display mode and the open dialog.
+        virtual ~Host() = default;
+        // The command list, read first while there is none.
+        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
+        // The identity store for a screens' change of the local tables, which
+        // another program on the store's folder may change too: from before the
+        // tables are read to the change's last write. None when that program
+        // kept the store past its bounded wait; the user has been told.
+        // It may wait: for a background task only.
+        virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
+        // The same without the wait, for a change made on the window's thread:
+        // none at once while the other program holds the store, and the user is
+        // told from a background task, so that the window waits for nothing.
+        virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() = 0;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // The open dialog.
         virtual std::optional<std::string> getDialog() const = 0;
         // The address bar and the main page's search.
         virtual void setSearchText(std::string text) = 0;
         virtual void setSearchPosition(std::int32_t position) = 0;
-        virtual std::string getWebSearchPrefix() const = 0;
         virtual std::optional<std::string> findUrl(const std::string& text) = 0;
         virtual void displayLoading() = 0;
         // The answers of the open dialog.
@@ -65,9 +81,7 @@ public:
         // The user's own command and its capture.
         virtual std::shared_ptr<ServerCommand> getUserCommand() = 0;
         virtual void editControls() = 0;
-        // The provider and service the provider and service commands act on.
-        virtual std::shared_ptr<VornProviderRecord> getCurrentProvider() const = 0;
-        virtual std::shared_ptr<VornServiceRecord> getCurrentService() const = 0;
+        // The workflow's login processor.
         virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
         // The hooks a binding or a test overrides; their defaults are this class's own.
         virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action) = 0;
@@ -77,8 +91,9 @@ public:
     };
 
     // A button or a typed text is answered under the screens' GUI lock.
-    ControlAddresses(Host& host, SettingsScreens& settings, ProviderValues& values, std::recursive_mutex& guiMutex)
-        : host_(host), settings_(settings), values_(values), guiMutex_(guiMutex) {}
+    ControlAddresses(ScreenContext& context, ScreenBinding& binding, Host& host, SettingsScreens& settings,
+                     ProviderValues& values)
+        : context_(context), binding_(binding), host_(host), settings_(settings), values_(values) {}
 
     // The decision for an address the control view is about to load.
     WebGuiAction processControlUrl(const std::string& url);
@@ -105,10 +120,11 @@ private:
     WebGuiAction dispatchOther(const std::string& url, WebGuiAction action);
     bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
 
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
     SettingsScreens& settings_;
     ProviderValues& values_;
-    std::recursive_mutex& guiMutex_;
 };
 
 }  // namespace vorn

@@ -21,12 +21,12 @@ using webgui_detail::escaped;
 // ---- the open dialog
 
 std::optional<std::string> DialogDesk::getDialog() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return dialog_;
 }
 
 void DialogDesk::closeOpenDialog(bool answered) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     dialog_.reset();
     if (!openTicket_) {
         return;
@@ -44,7 +44,7 @@ void DialogDesk::closeOpenDialog(bool answered) {
 }
 
 void DialogDesk::setDialog(std::optional<std::string> markup) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     if (!markup) {
         closeOpenDialog(false);
         return;
@@ -56,22 +56,22 @@ void DialogDesk::setDialog(std::optional<std::string> markup) {
 }
 
 std::shared_ptr<DialogTicket> DialogDesk::openDialog(const std::function<std::string()>& build) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     closeOpenDialog(false);
-    host_.renewButtons();
+    context_.renewButtons();
     answer_.store(0);
     answerStr_.reset();
     byteResponse_.reset();
     byteResponseCount_.store(0);
     std::string markup = build();
-    host_.buttonsBuilt();
+    context_.buttonsBuilt();
     dialog_ = std::move(markup);
     openTicket_ = std::make_shared<DialogTicket>();
     return openTicket_;
 }
 
 bool DialogDesk::updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket, std::string markup) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     if (!ticket || ticket != openTicket_) {
         return false;
     }
@@ -80,7 +80,7 @@ bool DialogDesk::updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket,
 }
 
 void DialogDesk::cancelDialog(const std::shared_ptr<DialogTicket>& ticket) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     if (ticket && ticket == openTicket_) {
         closeOpenDialog(false);
     } else if (ticket) {
@@ -96,18 +96,18 @@ void DialogDesk::closeDialogsForGood() {
 // ---- blocking dialogs
 
 void DialogDesk::setDialogSleeper(std::shared_ptr<Sleeper> sleeper) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     sleeper_ = std::move(sleeper);
 }
 
 VornCommand DialogDesk::showAuth(bool setMode) {
-    const VornCommand saved = host_.getScreenType();
+    const VornCommand saved = context_.getScreenType();
     if (saved != VornCommand::AUTH) {
-        host_.setLastScreen(saved);
+        context_.setLastScreen(saved);
     }
-    host_.setScreenType(VornCommand::AUTH);
+    context_.setScreenType(VornCommand::AUTH);
     if (setMode) {
-        host_.setDisplayMode(DisplayMode::AUTH);
+        binding_.setDisplayMode(DisplayMode::AUTH);
     }
     return saved;
 }
@@ -129,10 +129,10 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
     const VornCommand saved = showAuth(dialog.setMode);
     host_.startAlerts();
     const auto ticket = openDialog(dialog.build);
-    host_.refreshResources();
+    binding_.refreshResources();
     std::shared_ptr<Sleeper> sleeper;
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         sleeper = sleeper_;
     }
     if (!sleeper) {
@@ -150,7 +150,7 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
         sinceWatched += dialog.pollMillis;
         std::function<bool()> watch;
         if (linkWatched_.load()) {
-            std::lock_guard lock(guiMutex_);
+            std::lock_guard lock(context_.guiMutex());
             if (linkWatch_ && sinceWatched >= linkWatchMillis_) {
                 watch = linkWatch_;
             }
@@ -164,25 +164,25 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
         }
     }
     if (dialog.refreshBefore) {
-        host_.refreshResources();
+        binding_.refreshResources();
     }
     if (dialog.mainAfterAuth && saved == VornCommand::AUTH) {
-        host_.setScreenType(VornCommand::MAIN);
+        context_.setScreenType(VornCommand::MAIN);
     } else {
-        host_.setScreenType(saved);
+        context_.setScreenType(saved);
     }
     DialogTicket::Result result = ticket->await();
     // An answered question leaves the page at once: while the run goes on
     // its buttons would still look as if they counted.
     if (dialog.refreshAfter || (!dialog.refreshBefore && !result.cancelled)) {
-        host_.refreshResources();
+        binding_.refreshResources();
     }
     host_.stopAlerts();
     return result;
 }
 
 void DialogDesk::watchLinkWait(std::function<bool()> ended, std::int64_t everyMillis) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     linkWatch_ = std::move(ended);
     linkWatchMillis_ = everyMillis;
     linkWatched_.store(static_cast<bool>(linkWatch_));
@@ -201,34 +201,34 @@ DialogTicket::Result DialogDesk::runBlocking(std::string_view log, std::function
 
 void DialogDesk::setAnswerStr(std::optional<std::string> text) {
     host_.stopAlerts();
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     answerStr_ = std::move(text);
 }
 
 std::optional<std::string> DialogDesk::getAnswerStr() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return answerStr_;
 }
 
 OptBytes DialogDesk::getByteResponse() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return byteResponse_;
 }
 
 void DialogDesk::setByteResponse(OptBytes value) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     byteResponse_ = std::move(value);
 }
 
 void DialogDesk::resetByteResponse() {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     byteResponse_.reset();
     byteResponseCount_.store(0);
 }
 
 void DialogDesk::addByteAnswer(const OptBytes& value) {
     host_.stopAlerts();
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     const Bytes& bytes = value ? *value : Bytes();
     if (!byteResponse_) {
         byteResponse_ = bytes;
@@ -248,9 +248,9 @@ namespace {
 std::int32_t answerOf(const DialogTicket::Result& result) { return result.cancelled ? 0 : result.answer; }
 
 // A button of the registry with a text of the table, without an action.
-std::shared_ptr<HtmlButton> tableButton(DialogDesk::Host& host, std::optional<std::string> (VornRes::*getter)() const,
+std::shared_ptr<HtmlButton> tableButton(ScreenContext& context, std::optional<std::string> (VornRes::*getter)() const,
                                         std::int32_t answer, const char* css) {
-    return host.addButton(host.res(getter), answer, nullptr, std::string(css));
+    return context.addButton(context.res(getter), answer, nullptr, std::string(css));
 }
 
 constexpr const char* NO_CSS = "btn btn-outline-gradient  btn-1  me-2";
@@ -259,12 +259,12 @@ constexpr const char* CARD_CSS = "btn btn-gradient  btn-2 ";
 
 // A question with No (0) and a yes button of the table (1), registered in
 // that order; `markup` lays them out. 0 when it was closed from outside.
-std::int32_t yesOrNo(DialogDesk& desk, DialogDesk::Host& host, DialogDesk::BlockingDialog dialog,
+std::int32_t yesOrNo(DialogDesk& desk, ScreenContext& context, DialogDesk::BlockingDialog dialog,
                      std::optional<std::string> (VornRes::*yes)() const, const char* yesCss,
                      const std::function<std::string(const HtmlButton* no, const HtmlButton* yes)>& markup) {
     dialog.build = [&] {
-        const auto noButton = tableButton(host, &VornRes::get_no, 0, NO_CSS);
-        const auto yesButton = tableButton(host, yes, 1, yesCss);
+        const auto noButton = tableButton(context, &VornRes::get_no, 0, NO_CSS);
+        const auto yesButton = tableButton(context, yes, 1, yesCss);
         return markup(noButton.get(), yesButton.get());
     };
     return answerOf(desk.runBlocking(dialog));
@@ -276,7 +276,7 @@ std::int32_t DialogDesk::verifyDialog(const Text& text, const Text& title) {
     BlockingDialog dialog;
     dialog.log = "verifyDialog";
     dialog.setMode = false;
-    return yesOrNo(*this, host_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
+    return yesOrNo(*this, context_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
         return DialogMarkup::dialog(escaped(text), escaped(title), std::nullopt, no, ok, std::nullopt);
     });
 }
@@ -284,9 +284,9 @@ std::int32_t DialogDesk::verifyDialog(const Text& text, const Text& title) {
 std::int32_t DialogDesk::verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) {
     BlockingDialog dialog;
     dialog.log = "verifyDialog dialogText dialogTitle iconData";
-    return yesOrNo(*this, host_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
+    return yesOrNo(*this, context_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
         return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok, no,
-                                    host_.htmlImage(iconData.value_or(Bytes()), ""));
+                                    context_.htmlImage(iconData.value_or(Bytes()), ""));
     });
 }
 
@@ -299,8 +299,8 @@ std::int32_t DialogDesk::verifyDialog(const Text& text, const Text& title, const
     dialog.refreshAfter = true;
     dialog.build = [&] {
         const auto first =
-            host_.addButton(firstText.value_or(std::string()), 1, nullptr, std::string("btn btn-danger "));
-        const auto second = host_.addButton(secondText.value_or(std::string()), 0, nullptr,
+            context_.addButton(firstText.value_or(std::string()), 1, nullptr, std::string("btn btn-danger "));
+        const auto second = context_.addButton(secondText.value_or(std::string()), 0, nullptr,
                                             std::string("btn btn-gradient  btn-small modal-close"));
         return DialogMarkup::tiny(escaped(title), escaped(text), std::nullopt, first.get(), second.get(),
                                   std::nullopt);
@@ -312,17 +312,17 @@ std::int32_t DialogDesk::verifyIcon(const Text& text, const OptBytes& iconData) 
     BlockingDialog dialog;
     dialog.log = "verifyIcon iconData";
     dialog.refreshBefore = true;
-    return yesOrNo(*this, host_, dialog, &VornRes::get_yes, "btn btn-gradient  btn-1 ",
+    return yesOrNo(*this, context_, dialog, &VornRes::get_yes, "btn btn-gradient  btn-1 ",
                    [&](const HtmlButton* no, const HtmlButton* yes) {
                        return DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, no, yes,
-                                                   host_.htmlImage(iconData.value_or(Bytes()), ""));
+                                                   context_.htmlImage(iconData.value_or(Bytes()), ""));
                    });
 }
 
 std::int32_t DialogDesk::verifyHtmlDialog(const Text& html) {
     BlockingDialog dialog;
     dialog.log = "confirmGenericDialog";
-    return yesOrNo(*this, host_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
+    return yesOrNo(*this, context_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
         // The workflow's markup, already filtered to b, i, u, br and p.
         return DialogMarkup::dialog(std::nullopt, std::nullopt, html, no, ok, std::nullopt);
     });
@@ -332,7 +332,7 @@ void DialogDesk::displayIconBlockingDialog(const Text& dialogText, const Text& d
     BlockingDialog dialog;
     dialog.log = "displayIconBlockingDialog";
     dialog.build = [&] {
-        const auto ok = tableButton(host_, &VornRes::get_ok, 1, CARD_CSS);
+        const auto ok = tableButton(context_, &VornRes::get_ok, 1, CARD_CSS);
         return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok.get(), nullptr,
                                     std::nullopt);
     };
@@ -343,7 +343,7 @@ void DialogDesk::displayBlockingHtmlDialog(const Text& html) {
     BlockingDialog dialog;
     dialog.log = "displayBlockingHtmlDialog";
     dialog.build = [&] {
-        const auto ok = tableButton(host_, &VornRes::get_ok, 0, CARD_CSS);
+        const auto ok = tableButton(context_, &VornRes::get_ok, 0, CARD_CSS);
         return DialogMarkup::dialog(std::nullopt, std::nullopt, html, ok.get(), nullptr, std::nullopt);
     };
     runBlocking(dialog);
@@ -358,7 +358,7 @@ void DialogDesk::displayWarning(const Text& heading, const Text& message, const 
     BlockingDialog dialog;
     dialog.log = "displayWarning";
     dialog.build = [&] {
-        const auto ok = tableButton(host_, &VornRes::get_ok, 1, CARD_CSS);
+        const auto ok = tableButton(context_, &VornRes::get_ok, 1, CARD_CSS);
         // One style for every card: the heading ("Warning", "Error") on top,
         // the message under it, as a run's result says it. A message of
         // several lines keeps its lines.
@@ -375,18 +375,18 @@ void DialogDesk::displayOneTimePassword(const Text& title, const Text& loginName
     BlockingDialog dialog;
     dialog.log = "displayOneTimePassword";
     dialog.build = [&] {
-        const auto done = tableButton(host_, &VornRes::get_done, 1, CARD_CSS);
+        const auto done = tableButton(context_, &VornRes::get_done, 1, CARD_CSS);
         const auto field = [](const std::string& label, const std::string& id, const Text& value) {
             return "<dt class='fs-12 mt-2'>" + label + "</dt><dd class='fs-16 fw-bold mb-1' id='" + id + "'>" +
                    HtmlText::escape(value.value_or(std::string())) + "</dd>";
         };
         std::string body = "<dl class='text-center mb-2'>" +
-                           field(host_.res(&VornRes::get_otp_label_login), "otp-login-name", loginName) +
-                           field(host_.res(&VornRes::get_otp_label_password), "otp-password", password) + "</dl>";
+                           field(context_.res(&VornRes::get_otp_label_login), "otp-login-name", loginName) +
+                           field(context_.res(&VornRes::get_otp_label_password), "otp-password", password) + "</dl>";
         // Copied in the page: the password does not come back to the program.
         body += "<button type='button' id='otp-copy' class='btn btn-outline-gradient btn-1' data-done='" +
-                host_.res(&VornRes::get_copied) + "' onclick='copyText(\"otp-password\", this)'>" +
-                host_.res(&VornRes::get_copy) + "</button>";
+                context_.res(&VornRes::get_copied) + "' onclick='copyText(\"otp-password\", this)'>" +
+                context_.res(&VornRes::get_copy) + "</button>";
         return DialogMarkup::dialog(escaped(title), std::nullopt, body, done.get(), nullptr, std::nullopt);
     };
     runBlocking(dialog);
@@ -405,7 +405,7 @@ void DialogDesk::errorBlockingDialog(const Text& message) {
     BlockingDialog dialog;
     dialog.log = "errorDialog";
     dialog.build = [&] {
-        const auto ok = tableButton(host_, &VornRes::get_ok, 0, CARD_CSS);
+        const auto ok = tableButton(context_, &VornRes::get_ok, 0, CARD_CSS);
         return DialogMarkup::dialog(escaped(message), std::nullopt, std::nullopt, ok.get(), nullptr,
                                     std::string("<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>"));
     };
@@ -417,13 +417,13 @@ void DialogDesk::displayNonBlockingDialog(const Text& text, const Text& extra) {
     if (extra) {
         return;
     }
-    host_.setDisplayMode(DisplayMode::DEFAULT);
+    binding_.setDisplayMode(DisplayMode::DEFAULT);
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         setDialog(std::string());  // takes the screen: an open dialog ends
-        host_.renewButtons();
+        context_.renewButtons();
         // Nobody waits for this card: its Done leaves it as a result page's does.
-        const auto done = host_.addButton(host_.res(&VornRes::get_done), 1, [this] {
+        const auto done = context_.addButton(context_.res(&VornRes::get_done), 1, [this] {
             setDialog(std::nullopt);
             runPages_.leaveResult();
         }, std::string(CARD_CSS));
@@ -432,37 +432,37 @@ void DialogDesk::displayNonBlockingDialog(const Text& text, const Text& extra) {
                                        nullptr, std::nullopt));
     }
     runPages_.cardShown();
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 void DialogDesk::displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) {
     Log::d(TAG, "displayIconConfirmationNonBlocking");
     showAuth(true);
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         roomPicture_ = RoomPicture{text, iconData, std::string()};
         drawRoomPicture();
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 void DialogDesk::drawRoomPicture() {
     setDialog(std::string());
-    host_.renewButtons();
-    const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
+    context_.renewButtons();
+    const auto cancel = context_.addButton(context_.res(&VornRes::get_cancel), 0, [this] {
         if (runPages_.recallLink()) {
             setDialog(std::nullopt);
         }
     }, std::string("btn btn-outline-gradient  btn-2 "));
     cancel->setId(std::string("cancel"));
-    const Text hint = runPages_.isOtherCodeWait() ? Text(host_.res(&VornRes::get_working_other_code)) : std::nullopt;
+    const Text hint = runPages_.isOtherCodeWait() ? Text(context_.res(&VornRes::get_working_other_code)) : std::nullopt;
     roomPicture_->markup = DialogMarkup::dialog(escaped(roomPicture_->text), std::nullopt, escaped(hint), cancel.get(),
-                                                nullptr, host_.htmlImage(roomPicture_->icon.value_or(Bytes()), ""));
+                                                nullptr, context_.htmlImage(roomPicture_->icon.value_or(Bytes()), ""));
     setDialog(roomPicture_->markup);
 }
 
 void DialogDesk::redrawRoomPicture() {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     if (roomPicture_ && dialog_ == roomPicture_->markup) {
         drawRoomPicture();
     }
@@ -479,9 +479,9 @@ std::optional<std::string> DialogDesk::getText(const Text& header, const Text& t
     BlockingDialog dialog;
     dialog.log = "getText";
     dialog.build = [&] {
-        const auto back = host_.addMenuButton(host_.res(&VornRes::get_back), -1, nullptr, std::string());
+        const auto back = context_.addMenuButton(context_.res(&VornRes::get_back), -1, nullptr, std::string());
         back->setId(std::string("back"));
-        const auto ok = tableButton(host_, &VornRes::get_ok, 1, CARD_CSS);
+        const auto ok = tableButton(context_, &VornRes::get_ok, 1, CARD_CSS);
         ok->setType(ButtonType::TEXT);
         // One card, as the other dialogs are: its back link, heading, text and field.
         std::string out = "<div class='text-dialog__top'>" + escaped(header).value_or(std::string()) + "</div>";
@@ -498,7 +498,7 @@ std::optional<std::string> DialogDesk::getText(const Text& header, const Text& t
     if (result.cancelled || result.answer != 1) {
         if (!result.cancelled && result.answer == -1) {
             host_.setScreen(VornCommand::SETTINGS);
-            host_.refreshResources();
+            binding_.refreshResources();
         }
         return std::nullopt;
     }

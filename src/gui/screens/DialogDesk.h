@@ -12,7 +12,8 @@
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/DialogQueue.h"
 #include "gui/screens/DialogTicket.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
@@ -37,14 +38,11 @@ public:
     // What the dialogs take of the other screens: the button registries
     // (renewed for each dialog, its page built once its buttons are), the
     // alert of an open question, and the hooks a binding or a test overrides.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
-        virtual void renewButtons() = 0;
-        virtual void buttonsBuilt() = 0;
-        virtual std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer,
-                                                          HtmlButton::Action action,
-                                                          std::optional<std::string> css) = 0;
-        virtual std::string htmlImage(const Bytes& png, std::string_view css) = 0;
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
         virtual void startAlerts() = 0;
         virtual void stopAlerts() = 0;
         virtual void displayWarning(const Text& heading, const Text& message, const Text& extra) = 0;
@@ -68,8 +66,8 @@ public:
 
     // A warning or a one-time password tells the run pages; the link's
     // Cancel recalls the link through them.
-    DialogDesk(Host& host, RunPages& runPages, std::recursive_mutex& guiMutex)
-        : host_(host), runPages_(runPages), guiMutex_(guiMutex) {}
+    DialogDesk(ScreenContext& context, ScreenBinding& binding, Host& host, RunPages& runPages)
+        : context_(context), binding_(binding), host_(host), runPages_(runPages) {}
 
     // ---- the open dialog
     std::optional<std::string> getDialog() const;
@@ -153,16 +151,17 @@ private:
     // before it, which becomes the last one unless it was AUTH.
     VornCommand showAuth(bool setMode);
 
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
     RunPages& runPages_;
-    std::recursive_mutex& guiMutex_;
     DialogQueue queue_;
     std::atomic<bool> closed_{false};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
     // Whether linkWatch_ is set: a wait's tick without one takes no lock.
     std::atomic<bool> linkWatched_{false};
-    // Guarded by guiMutex_.
+    // Guarded by context_.guiMutex().
     std::shared_ptr<Sleeper> sleeper_;
     // The link's watch of the other side (called on the waiting thread).
     std::function<bool()> linkWatch_;

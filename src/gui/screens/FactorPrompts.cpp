@@ -21,9 +21,9 @@ using BlockingDialog = DialogDesk::BlockingDialog;
 namespace {
 
 // A reader's prompt: its Cancel (with that action, when given), the title and the text.
-std::string promptMarkup(FactorPrompts::Host& host, HtmlButton::Action cancel, const FactorPrompts::Text& title,
+std::string promptMarkup(ScreenContext& context, HtmlButton::Action cancel, const FactorPrompts::Text& title,
                          const FactorPrompts::Text& text) {
-    std::string out = host.addButton(std::string(), 0, std::move(cancel), std::string())->html();
+    std::string out = context.addButton(std::string(), 0, std::move(cancel), std::string())->html();
     out += "<div class=' '>" + escaped(title).value_or(std::string()) + "</div>";
     out += "<div class=' '>" + escaped(text).value_or(std::string()) + "</div>";
     return out;
@@ -34,19 +34,19 @@ std::string promptMarkup(FactorPrompts::Host& host, HtmlButton::Action cancel, c
 // ---- locked factor, biometric check, NFC
 
 std::optional<std::string> FactorPrompts::lockedLfDialog(const VornLocalFactorTimeLock& timeLock) {
-    std::lock_guard lock(guiMutex_);
-    host_.clearPageButtons();
+    std::lock_guard lock(context_.guiMutex());
+    context_.clearPageButtons();
     // Drawn in the frame of a run's result: the screen's cancel as its heading,
     // the lock and the time it still holds, the mark of a failure, and Back.
     // Both controls only close the screen.
-    const auto cancel = host_.addButton(std::string("LOCK"), 0, nullptr, std::string());
+    const auto cancel = context_.addButton(std::string("LOCK"), 0, nullptr, std::string());
     cancel->setId(std::string("lock"));
     const auto back =
-        host_.addButton(host_.res(&VornRes::get_back), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
+        context_.addButton(context_.res(&VornRes::get_back), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
     const std::string remaining =
-        UnlockTime::format(timeLock.getUnlockRemainingTime(), host_.res(&VornRes::get_day_abbr));
-    return DialogMarkup::dialog(cancel->html(), host_.res(&VornRes::get_lf_locked),
-                                host_.res(&VornRes::get_lf_time_to_unlock) + " <span id='unlock-time'>" + remaining +
+        UnlockTime::format(timeLock.getUnlockRemainingTime(), context_.res(&VornRes::get_day_abbr));
+    return DialogMarkup::dialog(cancel->html(), context_.res(&VornRes::get_lf_locked),
+                                context_.res(&VornRes::get_lf_time_to_unlock) + " <span id='unlock-time'>" + remaining +
                                     "</span>",
                                 back.get(), nullptr,
                                 std::string("<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>"));
@@ -61,7 +61,7 @@ void FactorPrompts::displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLoc
     dialog.refreshAfter = true;
     dialog.pollMillis = 500;
     const auto remaining = [&] {
-        return UnlockTime::format(timeLock->getUnlockRemainingTime(), host_.res(&VornRes::get_day_abbr));
+        return UnlockTime::format(timeLock->getUnlockRemainingTime(), context_.res(&VornRes::get_day_abbr));
     };
     std::string shown;
     dialog.build = [&] {
@@ -70,11 +70,11 @@ void FactorPrompts::displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLoc
     };
     // The page is drawn again only when the countdown has moved.
     dialog.poll = [&](const std::shared_ptr<DialogTicket>& ticket) {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         if (const std::string time = remaining(); time != shown) {
             if (auto markup = lockedLfDialog(*timeLock); markup && dialogs_.updateDialogMarkup(ticket, *markup)) {
                 shown = time;
-                host_.refreshResources();
+                binding_.refreshResources();
             }
         }
         return false;
@@ -93,7 +93,7 @@ std::int32_t FactorPrompts::htmlFingerprintTouchId(const Text& title, const Text
     BlockingDialog dialog;
     dialog.log = "htmlFingerprintTouchId";
     dialog.pollMillis = 1000;
-    dialog.build = [&] { return promptMarkup(host_, nullptr, title, text); };
+    dialog.build = [&] { return promptMarkup(context_, nullptr, title, text); };
     dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
         try {
             status = touch->getStatus();
@@ -122,7 +122,7 @@ OptBytes FactorPrompts::htmlNfc(const Text& title, const Text& text) {
     BlockingDialog dialog;
     dialog.log = "htmlNfc";
     dialog.pollMillis = 0;
-    dialog.build = [&] { return promptMarkup(host_, [this] { host_.cancelVerifyNfc(); }, title, text); };
+    dialog.build = [&] { return promptMarkup(context_, [this] { host_.cancelVerifyNfc(); }, title, text); };
     dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
         secret = host_.verifyNfc();
         return true;
@@ -178,7 +178,7 @@ std::shared_ptr<VornLocalFactorExchange> FactorPrompts::invokeLocalFactorTechnol
         std::string out;
         for (std::size_t i = 0; i < technologies.size(); ++i) {
             const auto answer = static_cast<std::int32_t>(i);
-            auto icon = host_.addButton(std::string(), answer, nullptr, std::string());
+            auto icon = context_.addButton(std::string(), answer, nullptr, std::string());
             icon->setIcon(technologyIcon(technologies[i]));
             HtmlButton name(std::string(technologies[i].getStringValue().value_or("")), answer, ButtonType::NUMBER,
                             "");
@@ -198,8 +198,8 @@ std::shared_ptr<VornLocalFactorExchange> FactorPrompts::invokeLocalFactorTechnol
 }
 
 std::string FactorPrompts::htmlRenderBtList() {
-    std::lock_guard lock(guiMutex_);
-    host_.clearPinButtons();
+    std::lock_guard lock(context_.guiMutex());
+    context_.clearPinButtons();
     std::string out = "<div class=''><div class=''>";
     const auto devices = host_.getBtList();
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -207,12 +207,12 @@ std::string FactorPrompts::htmlRenderBtList() {
         const auto n = static_cast<std::int32_t>(i);
         // Ids by list place: a device's name is outside text.
         const std::string id = "device-" + std::to_string(i);
-        auto icon = host_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        auto icon = context_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
         icon->setText(std::string());
         icon->setIcon(device->getType() == 1
                           ? headsetIcon()
                           : technologyIcon(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE));
-        auto name = host_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        auto name = context_.addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
         name->setText(device->getName().value_or(std::string()));
         out += "<div class=''><div class=''>" + icon->html() + "</div><div class=''>" + name->html() + "</div></div>";
     }
@@ -227,15 +227,15 @@ OptBytes FactorPrompts::htmlBluetoothSelector() {
     dialog.log = "htmlBluetoothSelector";
     dialog.pollMillis = 1000;
     dialog.build = [&] {
-        return "<div class=' '>" + host_.res(&VornRes::get_lf_bt_select_device_desc) + "</div><div class=' '>" +
-               host_.res(&VornRes::get_lf_bt_select_device) + "</div>/*BTLIST*/";
+        return "<div class=' '>" + context_.res(&VornRes::get_lf_bt_select_device_desc) + "</div><div class=' '>" +
+               context_.res(&VornRes::get_lf_bt_select_device) + "</div>/*BTLIST*/";
     };
     // Drawn again when more devices are found.
     dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
         const std::size_t now = host_.getBtList().size();
         if (now != listed) {
             listed = now;
-            host_.refreshResources();
+            binding_.refreshResources();
         }
         return false;
     };
@@ -254,7 +254,7 @@ OptBytes FactorPrompts::htmlBluetoothConfirm(const Text& expectedDigest) {
     dialog.log = "htmlBluetooth";
     dialog.pollMillis = 1000;
     dialog.build = [&] {
-        return host_.addButton(host_.res(&VornRes::get_cancel), 0, nullptr, std::string("btn btn-secondary  btn-1 "))
+        return context_.addButton(context_.res(&VornRes::get_cancel), 0, nullptr, std::string("btn btn-secondary  btn-1 "))
             ->html();
     };
     dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {

@@ -9,7 +9,8 @@
 
 #include "env/DeviceInfo.h"
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/localfactor/LocalFactorTechnology.h"
 
@@ -28,12 +29,9 @@ public:
 
     // What the prompts take of the other screens: the registries, and the
     // hooks of the device side a binding or a test overrides.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
-        virtual void clearPageButtons() = 0;
-        virtual void clearPinButtons() = 0;
-        virtual std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id,
-                                                         OptBytes value, ButtonType type) = 0;
+        virtual ~Host() = default;
         virtual void initBtListening() = 0;
         virtual void destroyBtListening() = 0;
         virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const = 0;
@@ -42,8 +40,8 @@ public:
     };
 
     // The prompts' own markup is built under the screens' GUI lock.
-    FactorPrompts(Host& host, DialogDesk& dialogs, std::recursive_mutex& guiMutex)
-        : host_(host), dialogs_(dialogs), guiMutex_(guiMutex) {}
+    FactorPrompts(ScreenContext& context, ScreenBinding& binding, Host& host, DialogDesk& dialogs)
+        : context_(context), binding_(binding), host_(host), dialogs_(dialogs) {}
 
     // ---- comfort factors: the technology selector and the Bluetooth screens
     std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
@@ -66,9 +64,10 @@ public:
     OptBytes htmlNfc(const Text& title, const Text& text);
 
 private:
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
     DialogDesk& dialogs_;
-    std::recursive_mutex& guiMutex_;
 };
 
 }  // namespace vorn

@@ -25,7 +25,7 @@ using webgui_detail::spriteIcon;
 // ---- the main page
 
 std::string MainPage::htmlMainMenuBookmark() {
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     const std::vector<VornBrowsingEntry> list = tables ? tables->getBookmarkEntries() : std::vector<VornBrowsingEntry>();
     if (list.empty()) {
         return std::string();
@@ -46,14 +46,14 @@ std::string MainPage::htmlMainMenuBookmark() {
             out += " starred-div hidden";
         }
         out += " '>";
-        out += "<a class='starred-item bg-dark3 rounded-2 p-2 d-flex align-items-center' " + host_.htmlHref(b.url.value_or("")) +
+        out += "<a class='starred-item bg-dark3 rounded-2 p-2 d-flex align-items-center' " + context_.htmlHref(b.url.value_or("")) +
                " >";
         out += "<div class='starred-item__options hidden'><button class='starred-item__button' " +
-               host_.htmlCall(VornCommand::REMOVE_STAR, b.id.value_or("")) +
+               context_.htmlCall(VornCommand::REMOVE_STAR, b.id.value_or("")) +
                "><svg><use xlink:href='sprite.svg#icon-trash'></use></svg></button></div>";
         // A favourite without a picture of its own shows the page mark.
         out += "<div class='starred-item__image me-2'>" +
-               (b.image && !b.image->empty() ? host_.htmlImage(b.image, "") : spriteIcon("cube")) + "</div>";
+               (b.image && !b.image->empty() ? context_.htmlImage(b.image, "") : spriteIcon("cube")) + "</div>";
         out += "<div class='w-100'><div class='starred-item__name fs-12 fw-bold'>" +
                HtmlText::escape(b.description.value_or("")) + "</div><div class='fs-8 '>" +
                HtmlText::escape(StringUtils::parseServerAddress(b.url).value_or("")) + "</div></div>";
@@ -66,7 +66,7 @@ std::string MainPage::htmlMainMenuBookmark() {
 std::string MainPage::htmlMainMenuIcons() {
     std::string out = "<div class='section-divider mb-2'><div class='section-divider__title'>Workspace Apps</div>"
                       "<div class='section-divider__line'></div></div><div class='row gy-3 gx-3 mb-3'>";
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     const auto list = tables ? tables->getServices() : std::vector<std::shared_ptr<VornServiceRecord>>();
     int column = 0;
     for (const auto& s : list) {
@@ -79,8 +79,8 @@ std::string MainPage::htmlMainMenuIcons() {
             out += "<div class='col-sm-6 col-md-4 col-lg-3'><div class='row gy-3 gx-3 mb-3'>";
         }
         out += "<div class='col-6'><a data-id='" + HtmlText::escape(s->getName().value_or("")) +
-               "' class='workspace-app-item ' " + host_.htmlHref(address) + " >";
-        out += "<div class='workspace-app-item__icon bg-dark3 rounded-3 mb-1'>" + host_.htmlImage(s->getImage(), "") + "</div>";
+               "' class='workspace-app-item ' " + context_.htmlHref(address) + " >";
+        out += "<div class='workspace-app-item__icon bg-dark3 rounded-3 mb-1'>" + context_.htmlImage(s->getImage(), "") + "</div>";
         out += "<div class='workspace-app-item__title fs-12 text-center'>" +
                HtmlText::escape(s->getProviderName().value_or("")) + "</div></a></div>";
         if (column == 1) {
@@ -100,13 +100,13 @@ std::string MainPage::htmlMainMenuEmpty() {
            "<svg style='max-width:28px; max-height:28px;'><use xlink:href='sprite.svg#icon-cube'></use></svg>"
            "<p class='fs-12 mb-1 mt-2 fw-bold'> Almost there!<br class='hide-desktop'> Waiting for admin approval. </p>"
            "</div><div class='align-center'><a class='btn btn-gradient' " +
-           host_.htmlCall(VornCommand::BROWSER_RELOAD) + "><span>Refresh</span></a></div>";
+           context_.htmlCall(VornCommand::BROWSER_RELOAD) + "><span>Refresh</span></a></div>";
 }
 
 std::string MainPage::htmlMain() {
     std::string out = "<div id='main-normal'>";
     out += host_.htmlMainMenuBookmark();
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     const bool services = tables && !tables->getServices().empty();
     out += services ? host_.htmlMainMenuIcons() : host_.htmlMainMenuEmpty();
     out += "</div>";
@@ -156,7 +156,7 @@ std::optional<std::string> searchQuery(const std::string& url) {
 
 std::string MainPage::htmlMainSearch(const std::string& url) {
     const std::optional<std::string> q = searchQuery(url);
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     const auto entryMatches = [&q](const VornBrowsingEntry& b) {
         return !q || (b.description && holds(b.description, *q)) || holds(b.url, *q);
     };
@@ -194,10 +194,10 @@ std::string MainPage::htmlMainSearch(const std::string& url) {
     if (q && !q->empty() && bookmarks.empty() && history.empty() && services.empty()) {
         // A text that finds nothing says so, not three empty headings.
         out += "<div class='app-sb__container'><p class='app-sb__title' id='search-nothing' role='status'>" +
-               host_.res(&VornRes::get_nothing_found) + "</p></div></div>";
+               context_.res(&VornRes::get_nothing_found) + "</p></div></div>";
         return out;
     }
-    out += "<div class='app-sb__container'><div class='app-sb__title'>" + host_.res(&VornRes::get_bookmarks) + "</div></div>"
+    out += "<div class='app-sb__container'><div class='app-sb__title'>" + context_.res(&VornRes::get_bookmarks) + "</div></div>"
            "<div class='app-sb__divider'></div><div class='app-sb__container'>";
     out += bookmarks;
     out += "</div>";
@@ -220,10 +220,10 @@ std::string MainPage::htmlBookmark(const VornBrowsingEntry& b) {
         return std::string();
     }
     const std::string address = StringUtils::replace(*b.url, "http://", "");
-    std::string out = "<a " + host_.htmlHref(address) + " class='app-sb__item  '>";
+    std::string out = "<a " + context_.htmlHref(address) + " class='app-sb__item  '>";
     out += "<div class='app-sb__icon'>";
     if (b.image) {
-        out += host_.htmlImage(b.image, "");
+        out += context_.htmlImage(b.image, "");
     }
     out += "</div>";
     out += "<div class='app-sb__name'>" + HtmlText::escape(b.description.value_or(""));
@@ -242,8 +242,8 @@ std::string MainPage::htmlProdvider(const VornServiceRecord& s) {
         return std::string();
     }
     const std::string address = StringUtils::replace(*url, "http://", "");
-    std::string out = "<a " + host_.htmlHref(address) + " class='app-sb__item  '>";
-    out += "<div class='app-sb__icon'>" + host_.htmlImage(s.getImage(), "") + "</div>";
+    std::string out = "<a " + context_.htmlHref(address) + " class='app-sb__item  '>";
+    out += "<div class='app-sb__icon'>" + context_.htmlImage(s.getImage(), "") + "</div>";
     out += "<div class='app-sb__name'>" + HtmlText::escape(s.getProviderName().value_or("")) + "</div>";
     out += "<div class='app-sb__desc'>" + HtmlText::escape(StringUtils::parseServerAddress(url).value_or("")) +
            "</div></a>";
@@ -254,7 +254,7 @@ std::string MainPage::htmlProdvider(const VornServiceRecord& s) {
 
 void MainPage::addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
                            const std::optional<std::string>& image) {
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     if (!tables) {
         Log::d(TAG, "addBookmark: no local tables");
         return;
@@ -267,7 +267,7 @@ void MainPage::addBookmark(const std::optional<std::string>& url, const std::opt
 std::string MainPage::htmlWelcome() {
     // The registry is renewed and the page's buttons made and set up under
     // one hold: a press meanwhile never finds a button half made.
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     host_.cleanButtons();
     std::string out = "<div class='home-template bg-abstract-primary-2'>";
     out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
@@ -275,7 +275,7 @@ std::string MainPage::htmlWelcome() {
     out += "<div class='home-intro__slide home-intro__slide--active'>";
     out += "<h1>Hello</h1>";
     out += "</div></div></div>";
-    const auto next = host_.addButton(resText(host_.getVornRes(), &VornRes::get_continueKey), 1, nullptr,
+    const auto next = context_.addButton(resText(context_.getVornRes(), &VornRes::get_continueKey), 1, nullptr,
                                       std::string("btn btn-gradient  btn-2 "));
     next->setAction([this] { welcomeContinue(); });
     out += next->html();
@@ -286,12 +286,12 @@ std::string MainPage::htmlWelcome() {
 }
 
 std::string MainPage::htmlWorkspace() {
-    std::lock_guard lock(guiMutex_);  // as the greeting's
+    std::lock_guard lock(context_.guiMutex());  // as the greeting's
     host_.cleanButtons();
     std::string out = "<div class='home-template bg-abstract-primary-2'>";
     out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
     out += "<div class='home-intro__top'>";
-    out += HtmlText::escape(resText(host_.getVornRes(), &VornRes::get_join_workspace));
+    out += HtmlText::escape(resText(context_.getVornRes(), &VornRes::get_join_workspace));
     out += "</div>";
     out += "<div class='home-intro__default d-flex align-items-center justify-content-center'>";
     out += "<div id='workspace-div'>";
@@ -313,12 +313,12 @@ std::string MainPage::htmlWorkspaceInput() {
     out += "<input onfocus='fixFocus(this, event);' onblur='fixBlur(event); return true;' type='url' "
            "class='form-control bg-white text-center' autocomplete='off' id='workspace-input' "
            "data-type='workspace' data-missing='" +
-           HtmlText::escape(resText(host_.getVornRes(), &VornRes::get_workspace_name_missing)) + "' placeholder='";
-    out += HtmlText::escape(resText(host_.getVornRes(), &VornRes::get_input_workspace));
+           HtmlText::escape(resText(context_.getVornRes(), &VornRes::get_workspace_name_missing)) + "' placeholder='";
+    out += HtmlText::escape(resText(context_.getVornRes(), &VornRes::get_input_workspace));
     std::string typed;
     {
         // After a failed join the name stays, for correction.
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         typed = joinFailure_ ? joinName_.value_or(std::string()) : std::string();
     }
     out += "' value='" + HtmlText::escape(typed) + "'>";
@@ -331,20 +331,20 @@ std::string MainPage::htmlWorkspaceInput() {
 std::string MainPage::htmlWorkspaceBottom() {
     std::string out = "<div class='d-flex align-items-center justify-content-center'>";
     out += "<div  id='check-workspace' class='btn btn-gradient  btn-2 ' onclick='checkWorkspace();'>";
-    out += HtmlText::escape(resText(host_.getVornRes(), &VornRes::get_join_workspace));
+    out += HtmlText::escape(resText(context_.getVornRes(), &VornRes::get_join_workspace));
     out += "</div>";
-    const auto cancel = host_.addButton(resText(host_.getVornRes(), &VornRes::get_cancel), 0, nullptr,
+    const auto cancel = context_.addButton(resText(context_.getVornRes(), &VornRes::get_cancel), 0, nullptr,
                                         std::string("btn btn-outline-gradient  btn-1 hidden  me-3"));
     cancel->setId(std::string("workspace-cancel"));
     cancel->setType(ButtonType::NUMBER);
     cancel->setAction([this] { workspaceBack(); });
     out += cancel->html();
-    const auto confirm = host_.addButton("Proceed", 1, nullptr, std::string("hidden btn btn-gradient  btn-1  me-3"));
+    const auto confirm = context_.addButton("Proceed", 1, nullptr, std::string("hidden btn btn-gradient  btn-1  me-3"));
     confirm->setId(std::string("workspace-confirm"));
     confirm->setType(ButtonType::WORKSPACE);
     confirm->setAction([this] {
         host_.cleanButtons();
-        host_.invokeLater([this] { workspaceJoin(); });
+        binding_.invokeLater([this] { workspaceJoin(); });
     });
     out += confirm->html();
     out += "</div>";
@@ -352,19 +352,19 @@ std::string MainPage::htmlWorkspaceBottom() {
 }
 
 void MainPage::welcomeContinue() {
-    host_.setScreenType(VornCommand::WORKSPACE);
+    context_.setScreenType(VornCommand::WORKSPACE);
     host_.cleanButtons();
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 void MainPage::workspaceBack() {
     host_.cleanButtons();
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         joinFailure_.reset();
     }
-    host_.setScreenType(VornCommand::WELCOME);
-    host_.refreshResources();
+    context_.setScreenType(VornCommand::WELCOME);
+    binding_.refreshResources();
 }
 
 std::optional<std::string> MainPage::workspaceJoinAddress(const std::optional<std::string>& name) {
@@ -394,7 +394,7 @@ void MainPage::workspaceJoin() {
     const auto name = host_.getAnswerStr();
     const auto address = workspaceJoinAddress(name);
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         joinName_ = name;
         joinHost_ = address ? WebAddress::host(*address) : std::nullopt;
         joinFailure_.reset();
@@ -403,17 +403,17 @@ void MainPage::workspaceJoin() {
         host_.setAnswerStr(*address);
         host_.loadPage(*address);
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 bool MainPage::workspaceJoinFailed(const std::string& host, const std::string& reason) {
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         if (!joinHost_ || *joinHost_ != host || host_.setupStep() > 1) {
             return false;
         }
         joinHost_.reset();
-        joinFailure_ = StringUtils::replace(resText(host_.getVornRes(), &VornRes::get_workspace_not_reached), "%s",
+        joinFailure_ = StringUtils::replace(resText(context_.getVornRes(), &VornRes::get_workspace_not_reached), "%s",
                                             joinName_.value_or(std::string())) +
                        " " + reason;
     }
@@ -424,18 +424,18 @@ bool MainPage::workspaceJoinFailed(const std::string& host, const std::string& r
         }
     }
     host_.setScreen(VornCommand::WORKSPACE);
-    host_.setDisplayMode(DisplayMode::DEFAULT);
-    host_.refreshResources();
+    binding_.setDisplayMode(DisplayMode::DEFAULT);
+    binding_.refreshResources();
     return true;
 }
 
 std::optional<std::string> MainPage::getWorkspaceUrl() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return workspaceUrl_;
 }
 
 void MainPage::setWorkspaceUrl(std::optional<std::string> url) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     workspaceUrl_ = std::move(url);
 }
 

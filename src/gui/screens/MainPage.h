@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "env/VornBrowsingEntry.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 
@@ -25,13 +26,15 @@ class VornServiceRecord;
 class MainPage {
 public:
     // What the main page takes of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
-        // The page kit.
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
-        virtual std::string htmlHref(std::string_view url) = 0;
-        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // A renewal of the button registries, unless a dialog is open.
+        virtual void cleanButtons() = 0;
+        // The text answer of the open dialog.
+        virtual std::optional<std::string> getAnswerStr() const = 0;
         // The page's parts (the screens' hooks, which default to this
         // class's own), so a program's screens may replace one.
         virtual std::string htmlMainMenuBookmark() = 0;
@@ -50,7 +53,8 @@ public:
 
     // The join and the workspace page are read and changed under the
     // screens' GUI lock.
-    MainPage(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    MainPage(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // The favourites, then the workspace applications or the note that none
     // is approved yet; the search panel's place stays empty.
@@ -99,9 +103,10 @@ public:
     void setWorkspaceUrl(std::optional<std::string> url);
 
 private:
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
-    std::recursive_mutex& guiMutex_;
-    // Guarded by guiMutex_.
+    // Guarded by context_.guiMutex().
     std::optional<std::string> workspaceUrl_;
     std::optional<std::string> joinName_;
     std::optional<std::string> joinHost_;

@@ -74,13 +74,13 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
                 continue;
             }
             if (confirm) {
-                host_.setLastScreen(host_.getScreenType());
-                host_.setScreenType(VornCommand::AUTH);
-                host_.setDisplayMode(DisplayMode::AUTH);
-                const auto question = host_.res(&VornRes::get_store_values_for) + ": " +
+                context_.setLastScreen(context_.getScreenType());
+                context_.setScreenType(VornCommand::AUTH);
+                binding_.setDisplayMode(DisplayMode::AUTH);
+                const auto question = context_.res(&VornRes::get_store_values_for) + ": " +
                                       HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
                 if (host_.verifyDialog(question, std::string()) != 1) {
-                    host_.setScreenType(VornCommand::BROWSER);
+                    context_.setScreenType(VornCommand::BROWSER);
                     continue;
                 }
             }
@@ -89,8 +89,8 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
                 return std::nullopt;
             }
             for (ServerVar& variable : command->getVariables()->getList()) {
-                const auto value = host_.getText(host_.getVornRes() ? host_.getVornRes()->get_authentication() : std::nullopt,
-                                           (host_.getVornRes() ? host_.getVornRes()->get_input_variable().value_or("") : "") +
+                const auto value = host_.getText(context_.getVornRes() ? context_.getVornRes()->get_authentication() : std::nullopt,
+                                           (context_.getVornRes() ? context_.getVornRes()->get_input_variable().value_or("") : "") +
                                                " " + variable.getText().value_or(""),
                                            std::string(), DialogDesk::isSecretName(variable.getName().value_or("")));
                 if (!value || value->empty()) {
@@ -108,16 +108,16 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
             const VornReturnCode code = host_.writeStoredValues(*result);
             if (code == VornReturnCode::VORN_RC_OK) {
                 host_.setScreen(VornCommand::FINISH);
-                const auto tables = host_.getPersistence1();
+                const auto tables = context_.getPersistence1();
                 if (const auto held = tables ? host_.holdStore() : nullptr) {
                     tables->insertOrUpdateService(service);
-                    host_.invokeLater([this, tables] { tables->storeServices(host_.getSyncServer()); });
+                    binding_.invokeLater([this, tables] { tables->storeServices(binding_.getSyncServer()); });
                 }
                 cacheValues(*command, result);
             } else {
-                host_.displayBlockingHtmlDialog(host_.res(&VornRes::get_store_values_error));
+                host_.displayBlockingHtmlDialog(context_.res(&VornRes::get_store_values_error));
                 host_.setScreen(VornCommand::FINISH);
-                host_.setDisplayMode(DisplayMode::AUTH);
+                binding_.setDisplayMode(DisplayMode::AUTH);
             }
             return result;
         }
@@ -133,10 +133,10 @@ void ProviderValues::readProviderValues(const std::shared_ptr<ServerCommand>& co
         return;
     }
     // Where the values may go: the page and the tab they were matched for.
-    const auto page = host_.getContentUrl();
+    const auto page = binding_.getContentUrl();
     const auto tabs = host_.getTabControl();
     const std::optional<std::string> tab = tabs ? std::optional<std::string>(tabs->getCurrentTab()) : std::nullopt;
-    host_.invokeLater([this, command, method, page, tab] { readValuesTask(command, method, page, tab); });
+    binding_.invokeLater([this, command, method, page, tab] { readValuesTask(command, method, page, tab); });
 }
 
 void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& command,
@@ -158,15 +158,15 @@ void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& comman
         ~Clear() { flag.store(0); }
     } clear{readingValues_};
     if (host_.hasBrowserVars(spid, name)) {
-        host_.setDisplayMode(DisplayMode::AUTH);
+        binding_.setDisplayMode(DisplayMode::AUTH);
         host_.setScreen(VornCommand::AUTH);
-        host_.refreshResources();
+        binding_.refreshResources();
         if (method->getType() == CommandType::LOGIN) {
-            const auto question = host_.res(&VornRes::get_read_values_for) + ": " +
+            const auto question = context_.res(&VornRes::get_read_values_for) + ": " +
                                   HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
             if (host_.verifyDialog(question, std::string()) != 1) {
                 host_.setScreen(VornCommand::BROWSER);
-                host_.refreshResources();
+                binding_.refreshResources();
                 return;
             }
         }
@@ -176,14 +176,14 @@ void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& comman
         if (host_.hasBrowserVars(spid, name)) {
             values = host_.readStoredValues(spid, name);
             if (!values) {
-                host_.displayWarning(host_.getVornRes() ? host_.getVornRes()->get_error() : std::nullopt,
-                               host_.getVornRes() ? host_.getVornRes()->get_read_values_error() : std::nullopt, std::nullopt);
+                host_.displayWarning(context_.getVornRes() ? context_.getVornRes()->get_error() : std::nullopt,
+                               context_.getVornRes() ? context_.getVornRes()->get_read_values_error() : std::nullopt, std::nullopt);
                 host_.setScreen(VornCommand::MAIN);
-                host_.refreshResources();
+                binding_.refreshResources();
                 return;
             }
             host_.setScreen(VornCommand::BROWSER);
-            host_.refreshResources();
+            binding_.refreshResources();
         }
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("readProviderValues: ") + error.what());
@@ -280,7 +280,7 @@ VornReturnCode ProviderValues::writeStoredValues(const std::shared_ptr<LoginProc
 
 void ProviderValues::startLogin(const std::string& script) {
     host_.setScreen(VornCommand::BROWSER);
-    host_.refreshResources();
+    binding_.refreshResources();
     try {
         host_.executeSrcipt(script);
     } catch (const std::exception& error) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/records/VornCoreBrowserVariable.h"
-#include "gui/screens/ScreenHost.h"
+#include "core/ports/VornCoreStoreEnv.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/protocol/VornReturnCode.h"
@@ -34,8 +36,19 @@ public:
     using Text = std::optional<std::string>;
 
     // What the provider values take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // The command list, read first while there is none.
+        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
+        // The identity store for a screens' change of the local tables, which
+        // another program on the store's folder may change too: from before the
+        // tables are read to the change's last write. None when that program
+        // kept the store past its bounded wait; the user has been told.
+        // It may wait: for a background task only.
+        virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
         // The user's answers.
         virtual std::int32_t verifyDialog(const Text& text, const Text& title) = 0;
         virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value,
@@ -56,7 +69,8 @@ public:
         virtual std::int64_t now() const = 0;
     };
 
-    explicit ProviderValues(Host& host) : host_(host) {}
+    ProviderValues(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // Asks for each variable's value (after a consent when `confirm`) and
     // writes them; the variables written, or none.
@@ -91,6 +105,8 @@ private:
     void startLoginOn(const std::string& script, const std::optional<std::string>& page,
                       const std::optional<std::string>& tab);
 
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
     std::atomic<std::int32_t> readingValues_{0};
 };

@@ -18,7 +18,7 @@ using webgui_detail::TAG;
 
 std::string RunPages::htmlWorking() {
     host_.cleanButtons();
-    host_.setDisplayMode(DisplayMode::AUTH);
+    binding_.setDisplayMode(DisplayMode::AUTH);
     // Under the spinner, what it waits for, and the run's Cancel while a
     // login runs (a task of the settings ends by itself).
     // While a link waits for the user at the other device, the page sends them there.
@@ -27,9 +27,9 @@ std::string RunPages::htmlWorking() {
                        : otherCode_.load() ? &VornRes::get_working_other_code
                                            : &VornRes::get_working_server;
     std::string below =
-        "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" + host_.res(words) + "</p>";
+        "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" + context_.res(words) + "</p>";
     if (underway_.load()) {
-        const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
+        const auto cancel = context_.addButton(context_.res(&VornRes::get_cancel), 0, [this] {
             cancelled_.store(true);
             // A wait for another program's store ends now, as a signal ends it,
             // not when the other program lets go; the run then sends nothing.
@@ -69,32 +69,32 @@ bool passedStatus(std::optional<VornProcessStatus> status) {
 
 std::string RunPages::finishHeading() {
     if (passedStatus(getProcessStatus())) {
-        return host_.res(&VornRes::get_done);
+        return context_.res(&VornRes::get_done);
     }
     // One the user declined (here or on the other device of a link) is no
     // error: it says what was not done, neutrally.
-    const auto table = host_.getVornRes();
-    const bool declined = table && table->saysDeclined(host_.getMainStatus());
-    return host_.res(declined ? &VornRes::get_declined : &VornRes::get_error);
+    const auto table = context_.getVornRes();
+    const bool declined = table && table->saysDeclined(context_.getMainStatus());
+    return context_.res(declined ? &VornRes::get_declined : &VornRes::get_error);
 }
 
 std::string RunPages::htmlFinish() {
     host_.cleanButtons();
     // The card has the window, as a dialog has: beside a tab's page the
     // control view is a strip that would cut it and its Done off.
-    host_.setDisplayMode(DisplayMode::AUTH);
+    binding_.setDisplayMode(DisplayMode::AUTH);
     const bool passed = passedStatus(getProcessStatus());
     const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
                                     : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
-    if (!host_.getMainStatus()) {
-        host_.setMainStatus(std::string(), std::nullopt);
+    if (!context_.getMainStatus()) {
+        context_.setMainStatus(std::string());
     }
     const auto done =
-        host_.addButton(host_.res(&VornRes::get_done), 0, [this] { leaveResult(); }, std::string("btn btn-gradient  btn-2 "));
+        context_.addButton(context_.res(&VornRes::get_done), 0, [this] { leaveResult(); }, std::string("btn btn-gradient  btn-2 "));
     // A run that went wrong is headed as the error it is, not as done.
-    const std::string message = host_.getMainStatus().value_or("");
+    const std::string message = context_.getMainStatus().value_or("");
     const std::string top = finishHeading();
-    const bool declined = top == host_.res(&VornRes::get_declined);
+    const bool declined = top == context_.res(&VornRes::get_declined);
     return DialogMarkup::dialog(top, HtmlText::escape(message), std::nullopt, done.get(), nullptr,
                                 declined ? std::string("<svg><use xlink:href='sprite.svg#icon-info-circle'></use></svg>")
                                          : icon);
@@ -102,39 +102,39 @@ std::string RunPages::htmlFinish() {
 
 void RunPages::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& providerName,
                             const Text& name) {
-    host_.setMainStatus(text, std::nullopt);
-    host_.setDisplayName(name);
-    host_.setProviderName(providerName);
+    context_.setMainStatus(text);
+    context_.setDisplayName(name);
+    context_.setProviderName(providerName);
     setProcessStatus(status);
     if (status == VornProcessStatus::Working) {
         host_.setScreen(VornCommand::AUTH);
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 void RunPages::authenticationFinished(const Text& guiControl) {
     if (guiControl) {
-        if (host_.getScreenType() == VornCommand::AUTH) {
+        if (context_.getScreenType() == VornCommand::AUTH) {
             host_.setScreen(VornCommand::MAIN);
-            host_.refreshResources();
+            binding_.refreshResources();
         }
         return;
     }
     if (settingsTask_.load()) {
         // A task of the settings (the one-time password) says how it ended
         // on its own screen, or on the result page once it has returned.
-        host_.refreshResources();
+        binding_.refreshResources();
         return;
     }
-    if (host_.getScreenType() == VornCommand::SCAN) {
-        host_.setDisplayMode(DisplayMode::DEFAULT);
-    } else if (host_.getLastScreen() == VornCommand::MYVORN) {
+    if (context_.getScreenType() == VornCommand::SCAN) {
+        binding_.setDisplayMode(DisplayMode::DEFAULT);
+    } else if (context_.getLastScreen() == VornCommand::MYVORN) {
         host_.setScreen(VornCommand::MYVORN);
-        host_.setDisplayMode(DisplayMode::BROWSER);
+        binding_.setDisplayMode(DisplayMode::BROWSER);
     } else {
         host_.setScreen(host_.setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 // ---- a run's end
@@ -160,7 +160,7 @@ bool RunPages::recallLink() {
     if (!linkUnderway_.load()) {
         return false;
     }
-    const auto workflow = host_.getWorkflow();
+    const auto workflow = binding_.getWorkflow();
     if (!workflow) {
         return false;
     }
@@ -170,7 +170,7 @@ bool RunPages::recallLink() {
 }
 
 void RunPages::beginRun(bool fromTabsPage) {
-    const VornCommand now = host_.getScreenType();
+    const VornCommand now = context_.getScreenType();
     // Begun on a run's own screen, it leads back where the run before would have.
     VornCommand origin = runScreen(now) ? getRunOrigin() : now;
     // The scan's chooser or camera closed as its code was taken: a way back
@@ -190,7 +190,7 @@ void RunPages::beginRun(bool fromTabsPage) {
     factorGone_.store(false);
     factorBefore_.store(host_.personalFactorExists());
     underway_.store(true);
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     processStatus_.reset();
     runMessage_.reset();
 }
@@ -213,12 +213,12 @@ bool RunPages::endRun(const RunEnd& end) {
     std::optional<std::string> text;
     if (cancelled_.exchange(false)) {
         // The user ended it: no error, what was not done.
-        const auto table = host_.getVornRes();
+        const auto table = context_.getVornRes();
         text = table ? table->get_reason_failure_not_accept_user() : std::nullopt;
     }
     if (!text) {
-        std::lock_guard lock(guiMutex_);
-        const auto main = host_.getMainStatus();
+        std::lock_guard lock(context_.guiMutex());
+        const auto main = context_.getMainStatus();
         if (status == VornProcessStatus::Red && main && !main->empty()) {
             text = main;
         } else if (runMessage_) {
@@ -226,20 +226,20 @@ bool RunPages::endRun(const RunEnd& end) {
         }
     }
     if (!text) {
-        const auto table = host_.getVornRes();
+        const auto table = context_.getVornRes();
         text = table ? table->get_reason_failure_general_error() : std::nullopt;
     }
     Log::d(TAG, "endRun: failed");
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         host_.closeOpenDialog(false);
-        host_.renewButtons();
-        host_.setMainStatus(text, std::nullopt);
+        context_.renewButtons();
+        context_.setMainStatus(text);
         processStatus_ = VornProcessStatus::Red;
     }
     host_.setScreen(VornCommand::FINISH);
     failed_.store(true);
-    host_.refreshResources();
+    binding_.refreshResources();
     return true;
 }
 
@@ -248,12 +248,12 @@ void RunPages::leaveResult() {
         isRunFailed() || settingsTask_.load() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
     settingsTask_.store(false);
     host_.setScreen(after);
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 std::string RunPages::cardHeading() {
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         if (settingsTask_.load() && taskHeading_) {
             return *taskHeading_;
         }
@@ -269,7 +269,7 @@ void RunPages::cardShown() {
 
 void RunPages::beginSettingsTask(Text heading) {
     {
-        std::lock_guard lock(guiMutex_);
+        std::lock_guard lock(context_.guiMutex());
         taskHeading_ = std::move(heading);
     }
     origin_.store(VornCommandId::SETTINGS);
@@ -283,7 +283,7 @@ void RunPages::oneTimePasswordShown() {
         // Told: Done leads back to where the task began, with no card between.
         outcomeTold_.store(true);
         host_.setScreen(getRunOrigin());
-        host_.refreshResources();
+        binding_.refreshResources();
     }
 }
 
@@ -291,7 +291,7 @@ void RunPages::noteRunMessage(const Text& message) {
     if (!message || message->empty()) {
         return;
     }
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     runMessage_ = message;
 }
 
@@ -318,17 +318,17 @@ void RunPages::screenShown(VornCommand screen) {
 }
 
 std::optional<VornProcessStatus> RunPages::getProcessStatus() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return processStatus_;
 }
 
 void RunPages::setProcessStatus(std::optional<VornProcessStatus> status) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     processStatus_ = std::move(status);
 }
 
 std::string RunPages::htmlProviderDialog(const Text& image, const Text& text) {
-    const std::string img = image ? host_.htmlImage(image, "") : std::string("<img src='' />");
+    const std::string img = image ? context_.htmlImage(image, "") : std::string("<img src='' />");
     const Text top = text ? Text(HtmlText::escape(*text)) : std::nullopt;
     return DialogMarkup::dialog(top, std::nullopt, std::nullopt, nullptr, nullptr, img);
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "env/VornProcessStatus.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -31,18 +32,18 @@ public:
     // What the run pages take of the other screens: the workflow (the link
     // is recalled through it), the shown screen and its mode, and the names
     // and status the run's display shows.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
-        virtual VornCommand getLastScreen() const = 0;
-        virtual void setDisplayName(std::optional<std::string> name) = 0;
-        virtual void setProviderName(std::optional<std::string> name) = 0;
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // A renewal of the button registries, unless a dialog is open.
+        virtual void cleanButtons() = 0;
         virtual bool personalFactorExists() = 0;
         virtual std::int32_t setupStep() = 0;
-        // Under the GUI lock: the open dialog closes (cancelled) and both
-        // registries are emptied, for the failed run's result page.
+        // Under the GUI lock: the open dialog closes (cancelled), for the
+        // failed run's result page.
         virtual void closeOpenDialog(bool answered) = 0;
-        virtual void renewButtons() = 0;
-        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
     };
 
     // What a run's caller knows once the run has returned.
@@ -60,7 +61,8 @@ public:
 
     // The status and the failure's text are read and changed under the
     // screens' GUI lock.
-    RunPages(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    RunPages(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // The spinner shown while a run works (display mode AUTH), with the
     // run's Cancel while a login runs.
@@ -137,8 +139,9 @@ public:
     bool recallLink();
 
 private:
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
-    std::recursive_mutex& guiMutex_;
     std::atomic<VornCommandId> origin_{VornCommandId::MAIN};
     std::atomic<bool> failed_{false};
     // Between beginRun and endRun: a run whose end is shown as its result.
@@ -157,7 +160,7 @@ private:
     std::atomic<bool> factorBefore_{false};
     std::atomic<bool> factorGone_{false};
     std::atomic<bool> outcomeTold_{false};
-    // Guarded by guiMutex_.
+    // Guarded by context_.guiMutex().
     std::optional<VornProcessStatus> processStatus_;
     std::optional<std::string> runMessage_;  // the last warning or error a run showed
     std::optional<std::string> taskHeading_;  // the settings task's name

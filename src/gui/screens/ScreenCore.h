@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,11 +30,10 @@
 
 namespace vorn {
 
-// The floor of the screens: the GUI lock, the screen state (the shown and
-// the last screen, the names a process's display records, the provider and
-// service the commands act on), the button registries, the text table and
-// the markup kit, the addresses of the catalogue, the help pages and the web
-// search, and the web assets.
+// The floor of the screens: what the screen groups' hosts ask of the shared
+// state (the GUI lock, the screen state, the button registries, the text
+// table and the markup kit, the addresses and the web assets), handed on to
+// the ScreenContext the base holds.
 //
 // It takes on every screen group's `Host`, so that the level of the chain
 // that owns a function (this one, the dialogs', the pages' or the facade)
@@ -49,7 +47,7 @@ public:
     ScreenCore();
     ~ScreenCore() override;
 
-    std::recursive_mutex& guiMutex() const { return guiMutex_; }
+    std::recursive_mutex& guiMutex() const { return context().guiMutex(); }
     void refreshResources() override {}
     void setVornRes(std::shared_ptr<VornRes> res) override;
     std::shared_ptr<VornRes> getVornRes() const override;
@@ -60,68 +58,59 @@ public:
     // The record's set-up step (0 without a record).
     std::int32_t setupStep() override;
 
-    // ---- screen state
-    VornCommand getScreenType() const override { return screenType_.load(); }
-    VornCommand getLastScreen() const override { return lastScreen_.load(); }
-    void setLastScreen(VornCommand screen) override { lastScreen_.store(screen.id()); }
-    // The name and the provider's name the display of a process records
-    // (cleared by resetNames).
+    // ---- what the groups' hosts ask of the base and of the levels above
+    void setScreen(std::optional<VornCommand> screen) override = 0;
+    void cleanButtons() override = 0;
+    std::optional<std::string> getAnswerStr() const override = 0;
+    std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return WebGuiBase::holdStore(); }
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return WebGuiBase::holdStoreAtOnce(); }
+
+    // ---- screen state, buttons, addresses, web assets and markup: the
+    // context's (ScreenContext says what each does), for callers of the screens
+    VornCommand getScreenType() const { return context().getScreenType(); }
+    VornCommand getLastScreen() const { return context().getLastScreen(); }
+    void setLastScreen(VornCommand screen) { context().setLastScreen(screen); }
     std::optional<std::string> getDisplayName() const;
-    void setDisplayName(std::optional<std::string> name) override;
+    void setDisplayName(std::optional<std::string> name);
     std::optional<std::string> getProviderName() const;
-    void setProviderName(std::optional<std::string> name) override;
-    // The provider and service the provider and service commands act on.
-    std::shared_ptr<VornProviderRecord> getCurrentProvider() const override;
+    void setProviderName(std::optional<std::string> name);
+    std::shared_ptr<VornProviderRecord> getCurrentProvider() const;
     void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
-    std::shared_ptr<VornServiceRecord> getCurrentService() const override;
+    std::shared_ptr<VornServiceRecord> getCurrentService() const;
     void setCurrentService(std::shared_ptr<VornServiceRecord> service);
 
-    // ---- buttons
     std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                          std::optional<std::string> css) override;
+                                          std::optional<std::string> css);
     std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                              std::optional<std::string> css) override;
+                                              std::optional<std::string> css);
     std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
-                                             ButtonType type) override;
+                                             ButtonType type);
     std::shared_ptr<HtmlButton> getButton(std::int32_t answer) const;
     std::shared_ptr<HtmlButton> getPinButton(std::int32_t answer) const;
     std::string createCancelButton(std::string text, HtmlButton::Action action);
     std::string createBackButton(std::string text, HtmlButton::Action action);
-    std::string renderPinButtons() override;
+    std::string renderPinButtons();
 
-    // ---- addresses
-    std::string getVornDirective() override { return "http://vorndirective"; }
-    // "https://" + the catalogue host + "/workspace/find?name=".
+    std::string getVornDirective() { return ScreenContext::getVornDirective(); }
     virtual std::string getCatalogAddress();
     void setCatalogHost(std::string host);
-    // The help and licence pages of the settings: the help host + "/support",
-    // resp. + "/licences.html", without scheme.
-    std::string getSupportAddress() const override;
-    std::string getLicencesAddress() const override;
+    std::string getSupportAddress() const;
+    std::string getLicencesAddress() const;
     void setSupportHost(std::string host);
-    // The web search for a typed text: this address + the text URL-encoded.
-    std::string getWebSearchPrefix() const override;
+    std::string getWebSearchPrefix() const;
     void setWebSearchPrefix(std::string prefix);
 
-    // ---- web assets
-    // The files the pages load (WebAssets).
-    WebAssets& assets() { return assets_; }
-    const WebAssets& assets() const { return assets_; }
+    WebAssets& assets() { return context().assets(); }
+    const WebAssets& assets() const { return context().assets(); }
     virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
     virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
-    // ---- markup
-    // " onclick='callVorn(\"<directive>?command=NAME\"); return true;' "
-    std::string htmlCall(VornCommand command) override;
-    // The same with "event.stopPropagation(); " first and "&VALUE=" and the
-    // value (URL-encoded) after the name.
-    std::string htmlCall(VornCommand command, std::string_view value) override;
-    // " href='https://load?" + the address + "' "; an address that is not
-    // http(s) (or a host without scheme) gives an empty target.
-    std::string htmlHref(std::string_view url) override;
-    std::string htmlImage(const Bytes& png, std::string_view css) override;
-    // A text that is not Base64 (or none) gives an empty image.
-    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) override;
+    std::string htmlCall(VornCommand command);
+    std::string htmlCall(VornCommand command, std::string_view value);
+    std::string htmlHref(std::string_view url);
+    std::string htmlImage(const Bytes& png, std::string_view css);
+    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
 
     // ---- the alert that calls the user's attention to a question; nothing here
     virtual void initSoundPlay() {}
@@ -130,47 +119,18 @@ public:
     virtual void cancelVibration() {}
 
 protected:
-    // A text of the table, escaped for markup ("" without a table).
-    std::string res(std::optional<std::string> (VornRes::*getter)() const) const override;
-    // Empties the page-button registry (not the keys) of the open dialog.
-    void clearPageButtons() override;
-    // A renewal of the registries: the buttons of the page on the screen
-    // stay findable for presses until the new registry's page is built.
-    void renewButtons() override;
-    void buttonsBuilt() override;
-    void clearPinButtons() override;
-    // The pressed page button (a key with `pin`): the registry's, else,
-    // during a renewal, the shown page's.
+    // The context's, for the levels above.
+    std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
+    void clearPageButtons();
+    void renewButtons();
+    void buttonsBuilt();
+    void clearPinButtons();
     std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer, bool pin) const;
-    // A button made by a group joins the registry as it is.
-    void keepButton(std::shared_ptr<HtmlButton> button) override;
+    void keepButton(std::shared_ptr<HtmlButton> button);
     void startAlerts() override;
     void stopAlerts() override;
-    void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
+    void setScreenType(VornCommand screen) { context().setScreenType(screen); }
     std::int64_t now() const override;
-
-private:
-    mutable std::recursive_mutex guiMutex_;
-    std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
-    std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
-
-    // Guarded by guiMutex_.
-    std::vector<std::shared_ptr<HtmlButton>> buttons_;
-    std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownPinButtons_;
-    bool renewing_ = false;
-    std::optional<std::string> displayName_;
-    std::optional<std::string> providerName_;
-    std::shared_ptr<VornProviderRecord> currentProvider_;
-    std::shared_ptr<VornServiceRecord> currentService_;
-    std::string catalogHost_ = "catalog.invalid";
-    std::string supportHost_ = "help.invalid";
-    std::string webSearchPrefix_ = "https://www.google.com/search?q=";
-    std::shared_ptr<VornRes> vornRes_;
-
-    // Set once at start-up, before the object is shared.
-    WebAssets assets_{[this] { return getCatalogAddress(); }};
 };
 
 }  // namespace vorn

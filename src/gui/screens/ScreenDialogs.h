@@ -129,8 +129,8 @@ protected:
     virtual void addRealChosen(std::int32_t answer) = 0;
 
 private:
-    RunPages runPages_{*this, guiMutex()};
-    DialogDesk dialogs_{*this, runPages_, guiMutex()};
+    RunPages runPages_{context(), *this, *this};
+    DialogDesk dialogs_{context(), *this, *this, runPages_};
 };
 
 }  // namespace vorn

@@ -121,11 +121,11 @@ protected:
     void addRealChosen(std::int32_t answer) override;
 
 private:
-    MainPage mainPage_{*this, guiMutex()};
-    TopBar topBar_{*this, guiMutex()};
-    TabStrip tabStrip_{*this, guiMutex()};
-    FactorPrompts prompts_{*this, dialogs(), guiMutex()};
-    CodeScreens codes_{*this, guiMutex()};
+    MainPage mainPage_{context(), *this, *this};
+    TopBar topBar_{context(), *this, *this};
+    TabStrip tabStrip_{context(), *this, *this};
+    FactorPrompts prompts_{context(), *this, *this, dialogs()};
+    CodeScreens codes_{context(), *this, *this};
 };
 
 }  // namespace vorn

@@ -49,15 +49,15 @@ using webgui_detail::spriteIcon;
 
 std::string SettingsScreens::htmlSettings() {
     host_.cleanButtons();
-    const std::string cam = host_.hasCamera() ? "true" : "false";
-    const std::optional<std::string> home = host_.getMyVornAddress();
+    const std::string cam = binding_.hasCamera() ? "true" : "false";
+    const std::optional<std::string> home = binding_.getMyVornAddress();
     const auto pageLink = [&](int page, std::string_view css, const std::string& text) {
         return "<li class='app-nav-section__item'><a href='#' class='" + std::string(css) +
                "'  onclick='showSettings(" + std::to_string(page) + ", " + cam + "); return false'>" + text +
                "</a></li>";
     };
     const auto commandItem = [&](VornCommand command, const std::string& text) {
-        return "<li class='app-nav-section__item'><a class='fs-14' href='#' " + host_.htmlCall(command) + ">" + text +
+        return "<li class='app-nav-section__item'><a class='fs-14' href='#' " + context_.htmlCall(command) + ">" + text +
                "</a></li>";
     };
     const auto sectionHead = [&](const std::string& link, std::string_view icon, const std::string& text) {
@@ -66,55 +66,55 @@ std::string SettingsScreens::htmlSettings() {
     };
 
     std::string out = "<div class='page-container'><div class='header'>";
-    const std::optional<std::string> last = host_.getLastUrl();
+    const std::optional<std::string> last = binding_.getLastUrl();
     out += "<a href='#' class='clickable header__back'  onclick='showSettings(-1, \"" +
            (last ? HtmlText::handlerString(URLEncoder::encode(*last)) : std::string("null")) + "\"); return false'>" +
            spriteIcon("chevron-left") + "</a>";
-    out += "<div class='header__title'>" + host_.res(&VornRes::get_settings) + "</div></div>";
+    out += "<div class='header__title'>" + context_.res(&VornRes::get_settings) + "</div></div>";
     out += "<div class='page-template page-template--settings'><div class='page-template__inner'>";
     out += "<div id='settings-left' class='page-template__aside'><div class='app-nav'>";
-    if (host_.hasCamera()) {
+    if (binding_.hasCamera()) {
         // A phone points its camera; a desktop reads a picture file or the clipboard.
-        const auto scanText = host_.hasPhoneLayout() ? &VornRes::get_camera_scan_qr_code : &VornRes::get_scan_qr_picture;
-        out += sectionHead("href='#' " + host_.htmlCall(VornCommand::SCAN), "qr-code", host_.res(scanText)) + "</div>";
+        const auto scanText = binding_.hasPhoneLayout() ? &VornRes::get_camera_scan_qr_code : &VornRes::get_scan_qr_picture;
+        out += sectionHead("href='#' " + context_.htmlCall(VornCommand::SCAN), "qr-code", context_.res(scanText)) + "</div>";
     }
     // A code can also be typed in: its text shows under its picture.
-    out += sectionHead("href='#' " + host_.htmlCall(VornCommand::ENTER_CODE), "qr-code", host_.res(&VornRes::get_enter_code)) +
+    out += sectionHead("href='#' " + context_.htmlCall(VornCommand::ENTER_CODE), "qr-code", context_.res(&VornRes::get_enter_code)) +
            "</div>";
     if (home && host_.setupStep() == 2) {
-        out += sectionHead("href='#' " + host_.htmlCall(VornCommand::MYVORN), "mobile-devices", host_.res(&VornRes::get_devices));
+        out += sectionHead("href='#' " + context_.htmlCall(VornCommand::MYVORN), "mobile-devices", context_.res(&VornRes::get_devices));
         out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +
                commandItem(VornCommand::MYVORN, "Manage") + "</ul></div>";
     }
-    out += sectionHead("href='#' ", "switch", host_.res(&VornRes::get_vorn_setup));
+    out += sectionHead("href='#' ", "switch", context_.res(&VornRes::get_vorn_setup));
     out += "<ul class='app-nav-section__list'>";
     if (home && host_.setupStep() == 1) {
         out += commandItem(VornCommand::BACKUP, "Connect to existing Vorn");
     }
     if (personalFactorExists()) {
-        out += pageLink(1, "fs-14", host_.res(&VornRes::get_personal_code_manage));
+        out += pageLink(1, "fs-14", context_.res(&VornRes::get_personal_code_manage));
     } else {
         out += "<li class='app-nav-section__item'><span class='fs-14 text-warning'>" +
-               host_.res(&VornRes::get_personal_code_missing) + "</span></li>";
+               context_.res(&VornRes::get_personal_code_missing) + "</span></li>";
     }
-    out += pageLink(SERVERS_PAGE, "fs-14", host_.res(&VornRes::get_servers));
-    out += pageLink(2, "fs-14", host_.res(&VornRes::get_vorn_name));
-    out += pageLink(3, "fs-14", host_.res(&VornRes::get_vorn_language));
-    out += pageLink(4, "fs-14", host_.res(&VornRes::get_vorn_sound));
+    out += pageLink(SERVERS_PAGE, "fs-14", context_.res(&VornRes::get_servers));
+    out += pageLink(2, "fs-14", context_.res(&VornRes::get_vorn_name));
+    out += pageLink(3, "fs-14", context_.res(&VornRes::get_vorn_language));
+    out += pageLink(4, "fs-14", context_.res(&VornRes::get_vorn_sound));
     if (home) {
-        out += pageLink(5, "fs-14", host_.res(&VornRes::get_confirmations));
+        out += pageLink(5, "fs-14", context_.res(&VornRes::get_confirmations));
     }
     out += "<li class='app-nav-section__item'><a href='#' class='fs-14 text-danger' " +
-           host_.htmlCall(VornCommand::RECOVER_VORN) + ">" + host_.res(&VornRes::get_vorn_recovery) + "</a></li>";
+           context_.htmlCall(VornCommand::RECOVER_VORN) + ">" + context_.res(&VornRes::get_vorn_recovery) + "</a></li>";
     out += "</ul></div>";
-    out += sectionHead(host_.htmlHref(host_.getSupportAddress()), "question-mark-comment", host_.res(&VornRes::get_help));
+    out += sectionHead(context_.htmlHref(context_.getSupportAddress()), "question-mark-comment", context_.res(&VornRes::get_help));
     out += "<ul class='app-nav-section__list'>";
-    out += "<li class='app-nav-section__item'><a class='fs-14'" + host_.htmlHref(host_.getSupportAddress()) + ">" +
-           host_.res(&VornRes::get_guide) + "</a></li>";
-    out += "<li class='app-nav-section__item'><a class='fs-14'" + host_.htmlHref(host_.getLicencesAddress()) + ">" +
-           host_.res(&VornRes::get_menu_opensource) + "</a></li>";
-    out += "<li class='app-nav-section__item'><span class='fs-14' id='settings-version'>" + host_.res(&VornRes::get_version) +
-           " " + HtmlText::escape(host_.getVersion()) + "</span></li>";
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + context_.htmlHref(context_.getSupportAddress()) + ">" +
+           context_.res(&VornRes::get_guide) + "</a></li>";
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + context_.htmlHref(context_.getLicencesAddress()) + ">" +
+           context_.res(&VornRes::get_menu_opensource) + "</a></li>";
+    out += "<li class='app-nav-section__item'><span class='fs-14' id='settings-version'>" + context_.res(&VornRes::get_version) +
+           " " + HtmlText::escape(binding_.getVersion()) + "</span></li>";
     out += "</ul></div>";
     out += "</div></div><div class='page-template__main'><div class='scroll-container'>";
 
@@ -124,17 +124,17 @@ std::string SettingsScreens::htmlSettings() {
                std::string(text) + "</p>";
     };
     const std::string factorButton = "<a href='#' class='btn btn-outline-gradient mb-2 me-lg-2  btn-1 ' ";
-    out += pageHead(1, host_.res(&VornRes::get_personal_code_manage), host_.res(&VornRes::get_personal_code_manage_text));
-    out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + host_.htmlCall(VornCommand::CHANGE_PF) + ">" +
-           host_.res(&VornRes::get_lf_change) + "</a>" + factorButton + host_.htmlCall(VornCommand::RECOVER_PF) + ">" +
-           host_.res(&VornRes::get_lf_recovery) + "</a></div></div>";
+    out += pageHead(1, context_.res(&VornRes::get_personal_code_manage), context_.res(&VornRes::get_personal_code_manage_text));
+    out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + context_.htmlCall(VornCommand::CHANGE_PF) + ">" +
+           context_.res(&VornRes::get_lf_change) + "</a>" + factorButton + context_.htmlCall(VornCommand::RECOVER_PF) + ">" +
+           context_.res(&VornRes::get_lf_recovery) + "</a></div></div>";
 
-    out += pageHead(2, host_.res(&VornRes::get_name_this_vorn), host_.res(&VornRes::get_vorn_name_text));
+    out += pageHead(2, context_.res(&VornRes::get_name_this_vorn), context_.res(&VornRes::get_vorn_name_text));
     out += "<div class='d-flex align-items-center'>"
            "<label class='search-input me-2 search-input--right' style='flex: 0 1 28rem;'>"
            "<input id='vorn-text-input' type='text' class='search-input__input' value='" +
            HtmlText::escape(getName()) + "' ></label>";
-    const auto confirm = host_.addButton(host_.res(&VornRes::get_confirm), 1, [this] { setName(host_.getAnswerStr()); },
+    const auto confirm = context_.addButton(context_.res(&VornRes::get_confirm), 1, [this] { setName(host_.getAnswerStr()); },
                                    std::string("btn btn-small btn-gradient text-uppercase"));
     confirm->setType(ButtonType::TEXT);
     out += confirm->html();
@@ -142,32 +142,32 @@ std::string SettingsScreens::htmlSettings() {
 
     const auto choice = [&](VornCommand command, const std::string& value, const std::string& group,
                             const std::string& id, bool checked, const std::string& label) {
-        return "<div class='form-check' " + host_.htmlCall(command, value) +
+        return "<div class='form-check' " + context_.htmlCall(command, value) +
                "><input class='form-check-input clickable' type='radio' name='" + group + "' id='" + id + "' " +
                (checked ? "checked" : "") + "><label class='form-check-label link-primary clickable' for='" + id +
                "'>" + label + "</label></div>";
     };
     const std::string language = getLanguage();
-    out += pageHead(3, host_.res(&VornRes::get_vorn_language), host_.res(&VornRes::get_vorn_language_text));
+    out += pageHead(3, context_.res(&VornRes::get_vorn_language), context_.res(&VornRes::get_vorn_language_text));
     out += "<div class='form'>";
     out += choice(VornCommand::SET_LANGUAGE, "en", "set-lang-en", "set-lang-en", language == "en",
-                  host_.res(&VornRes::get_lang_en));
+                  context_.res(&VornRes::get_lang_en));
     out += choice(VornCommand::SET_LANGUAGE, "cz", "set-lang-en", "set-lang-cz", language == "cz",
-                  host_.res(&VornRes::get_lang_cz));
+                  context_.res(&VornRes::get_lang_cz));
     out += "</div></div>";
 
     // The switch flips itself in the page; its click only tells the program.
-    out += pageHead(4, host_.res(&VornRes::get_vorn_sound), host_.res(&VornRes::get_vorn_sound_text));
+    out += pageHead(4, context_.res(&VornRes::get_vorn_sound), context_.res(&VornRes::get_vorn_sound_text));
     out += "<div class='form'><div class='form-check form-switch'><input class='form-check-input clickable' "
            "type='checkbox' role='switch' id='set-sound' " +
-           std::string(isSoundSwitch() ? "checked " : "") + host_.htmlCall(VornCommand::SOUND_SWITCH) +
-           "><label class='form-check-label link-primary clickable' for='set-sound'>" + host_.res(&VornRes::get_vorn_sound) +
+           std::string(isSoundSwitch() ? "checked " : "") + context_.htmlCall(VornCommand::SOUND_SWITCH) +
+           "><label class='form-check-label link-primary clickable' for='set-sound'>" + context_.res(&VornRes::get_vorn_sound) +
            "</label></div></div></div>";
 
     out += htmlServersPage();
 
     const std::int32_t level = getSecurtyLevel();
-    out += pageHead(5, host_.res(&VornRes::get_security_level_title), host_.res(&VornRes::get_confirmations_text));
+    out += pageHead(5, context_.res(&VornRes::get_security_level_title), context_.res(&VornRes::get_confirmations_text));
     out += "<div class='form'>";
     for (std::int32_t n = 0; n <= 2; ++n) {
         const std::string number = std::to_string(n);
@@ -181,7 +181,7 @@ std::string SettingsScreens::htmlSettings() {
 
 std::vector<SettingsScreens::UserServer> SettingsScreens::userServers() {
     std::vector<UserServer> out;
-    forEachIdentity(host_.getWorkflow(), [&](const VornCoreIdRecord& record) {
+    forEachIdentity(binding_.getWorkflow(), [&](const VornCoreIdRecord& record) {
         if (record.getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
             return;
         }
@@ -197,12 +197,12 @@ std::vector<SettingsScreens::UserServer> SettingsScreens::userServers() {
 std::string SettingsScreens::htmlServersPage() {
     std::string out = "<div id='settings-page-" + std::to_string(SERVERS_PAGE) +
                       "' class='p-3 p-lg-4 border-bottom border-dark settings-right hidden'><h1>" +
-                      host_.res(&VornRes::get_servers) + "</h1><p>" + host_.res(&VornRes::get_servers_text) + "</p>";
+                      context_.res(&VornRes::get_servers) + "</h1><p>" + context_.res(&VornRes::get_servers_text) + "</p>";
     const std::vector<UserServer> servers = userServers();
     if (servers.empty()) {
-        out += "<p id='no-servers' class='fs-14'>" + host_.res(&VornRes::get_servers_none) + "</p>";
+        out += "<p id='no-servers' class='fs-14'>" + context_.res(&VornRes::get_servers_none) + "</p>";
     }
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     std::int32_t n = 0;
     for (const auto& server : servers) {
         const auto provider = tables ? tables->getProviderBySpId(server.spid) : nullptr;
@@ -211,12 +211,12 @@ std::string SettingsScreens::htmlServersPage() {
                HtmlText::escape(name) + "</h2><p class='fs-12 mb-2'>" +
                HtmlText::escape(StringUtils::parseServerAddress(server.url).value_or(server.url)) + "</p>";
         out += "<div class='d-flex flex-column flex-lg-row'>";
-        const auto otp = host_.addButton(host_.res(&VornRes::get_otp_login), SERVER_OTP_ANSWER + n,
-                                   [this, url = server.url] { host_.invokeLater([this, url] { runOneTimePassword(url); }); },
+        const auto otp = context_.addButton(context_.res(&VornRes::get_otp_login), SERVER_OTP_ANSWER + n,
+                                   [this, url = server.url] { binding_.invokeLater([this, url] { runOneTimePassword(url); }); },
                                    std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
         otp->setId("otp-" + std::to_string(n));
-        const auto remove = host_.addButton(host_.res(&VornRes::get_server_remove), SERVER_REMOVE_ANSWER + n,
-                                      [this, spid = server.spid] { host_.invokeLater([this, spid] { removeServer(spid); }); },
+        const auto remove = context_.addButton(context_.res(&VornRes::get_server_remove), SERVER_REMOVE_ANSWER + n,
+                                      [this, spid = server.spid] { binding_.invokeLater([this, spid] { removeServer(spid); }); },
                                       std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
         remove->setId("remove-" + std::to_string(n));
         out += otp->html() + remove->html() + "</div></div>";
@@ -235,12 +235,12 @@ void SettingsScreens::runOneTimePassword(const std::string& url) {
     if (!host_.takeOutcomeTold()) {
         host_.setScreen(VornCommand::FINISH);
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 void SettingsScreens::removeServer(const std::string& spid) {
     host_.beginSettingsTask();
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     std::shared_ptr<VornProviderRecord> provider = tables ? tables->getProviderBySpId(spid) : nullptr;
     if (!provider) {
         provider = std::make_shared<VornProviderRecord>();
@@ -256,12 +256,12 @@ void SettingsScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& 
         // A removal is no run, so nothing else brings its result up: the
         // result page shows it until the user leaves it.
         host_.setScreen(VornCommand::FINISH);
-        host_.refreshResources();
+        binding_.refreshResources();
     }
 }
 
 std::optional<bool> SettingsScreens::storedPersonalFactor() {
-    const auto workflow = host_.getWorkflow();
+    const auto workflow = binding_.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return std::nullopt;
@@ -287,19 +287,19 @@ void SettingsScreens::setLanguage(const std::optional<std::string>& code) {
         if (code) {
             prefs->setLanguage(*code);
         }
-        host_.invokeLater([this, prefs] { prefs->storePrefsToBrowserVar(host_.getLoginProcessor(), host_.getSyncServer()); });
+        binding_.invokeLater([this, prefs] { prefs->storePrefsToBrowserVar(host_.getLoginProcessor(), binding_.getSyncServer()); });
     }
-    if (const auto table = host_.getVornRes()) {
+    if (const auto table = context_.getVornRes()) {
         table->setLang(code && !code->empty() ? std::optional<std::string_view>(*code)
                                               : std::optional<std::string_view>("en"));
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 void SettingsScreens::setSecurityLevel(std::int32_t level) {
     if (const auto prefs = host_.getPrefsRecord()) {
         prefs->setSecurityLevel(level);
-        host_.invokeLater([this] { host_.storeProvidersTask(); });
+        binding_.invokeLater([this] { host_.storeProvidersTask(); });
     }
 }
 
@@ -324,7 +324,7 @@ void SettingsScreens::setColor(const std::string& number) {
         const std::int32_t n = VornCoreDecimal::parseInt(number);  // throws on a text that is no number
         prefs->setAppColor(static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - 1U));
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 std::string SettingsScreens::getName() {
@@ -333,7 +333,7 @@ std::string SettingsScreens::getName() {
     if (name && !name->empty()) {
         return *name;
     }
-    return resText(host_.getVornRes(), &VornRes::get_vorn_not_named);
+    return resText(context_.getVornRes(), &VornRes::get_vorn_not_named);
 }
 
 void SettingsScreens::setName(const std::optional<std::string>& name) {
@@ -348,7 +348,7 @@ std::int32_t SettingsScreens::getSecurtyLevel() {
 }
 
 std::string SettingsScreens::getSecurityLevelStr(std::int32_t level) {
-    const auto table = host_.getVornRes();
+    const auto table = context_.getVornRes();
     switch (level) {
         case 1:
             return resText(table, &VornRes::get_notification_long_lev_2);
@@ -360,7 +360,7 @@ std::string SettingsScreens::getSecurityLevelStr(std::int32_t level) {
 }
 
 std::string SettingsScreens::getVisibilityStr(std::int32_t visibility) {
-    return resText(host_.getVornRes(), visibility >= 1 ? &VornRes::get_menu_visible : &VornRes::get_menu_hidden);
+    return resText(context_.getVornRes(), visibility >= 1 ? &VornRes::get_menu_visible : &VornRes::get_menu_hidden);
 }
 
 bool SettingsScreens::isOn() {
@@ -387,14 +387,14 @@ void SettingsScreens::setSoundAlertOn(bool on) {
 }
 
 void SettingsScreens::updateSecurityLevel(std::int32_t level) {
-    if (const auto tables = host_.getPersistence1()) {
+    if (const auto tables = context_.getPersistence1()) {
         tables->updateSecurityLevel(level);
     }
 }
 
 std::vector<std::string> SettingsScreens::removedServers() {
     std::vector<std::string> out;
-    forEachIdentity(host_.getWorkflow(), [&](const VornCoreIdRecord& record) {
+    forEachIdentity(binding_.getWorkflow(), [&](const VornCoreIdRecord& record) {
         if (record.getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REMOVED) {
             if (const auto spid = VornCoreChars::toUtf8(record.getSpid())) {
                 out.push_back(*spid);

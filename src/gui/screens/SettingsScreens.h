@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 
 namespace vorn {
@@ -27,19 +28,20 @@ class VornScreenPort;
 class SettingsScreens {
 public:
     // What the settings take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // A renewal of the button registries, unless a dialog is open.
+        virtual void cleanButtons() = 0;
+        // The text answer of the open dialog.
+        virtual std::optional<std::string> getAnswerStr() const = 0;
         // The settings record (the binding's), the workflow and its login
         // processor; any may be none.
         virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
         virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
-        // Calls of the page script and links.
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
-        virtual std::string htmlHref(std::string_view url) = 0;
-        // What the program is and where its pages lie.
-        virtual std::string getSupportAddress() const = 0;
-        virtual std::string getLicencesAddress() const = 0;
+        // The set-up step of the settings record.
         virtual std::int32_t setupStep() = 0;
         // A settings task's run: its start, and whether its own screen told
         // the outcome (the mark is cleared).
@@ -58,7 +60,8 @@ public:
     static constexpr std::int32_t SERVER_OTP_ANSWER = 600;
     static constexpr std::int32_t SERVER_REMOVE_ANSWER = 700;
 
-    explicit SettingsScreens(Host& host) : host_(host) {}
+    SettingsScreens(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // The settings: the navigation list, then the pages 1 (personal code),
     // 2 (device name), 3 (language) and 5 (confirmations), all hidden until
@@ -118,6 +121,8 @@ private:
     // The store's answer; none without a store or when it cannot be read.
     std::optional<bool> storedPersonalFactor();
 
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
 };
 

@@ -45,21 +45,21 @@ bool blankText(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> TabStrip::shownLabel() {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     // The working page: its own word, in the user's language now (looked up
     // only where it names the tab).
-    const auto working = [this] { return host_.res(&VornRes::get_working); };
-    switch (host_.getScreenType()) {
+    const auto working = [this] { return context_.res(&VornRes::get_working); };
+    switch (context_.getScreenType()) {
         case VornCommand::MAIN:
-            return host_.res(&VornRes::get_main_page);
+            return context_.res(&VornRes::get_main_page);
         case VornCommand::SETTINGS:
-            return host_.res(&VornRes::get_settings);
+            return context_.res(&VornRes::get_settings);
         case VornCommand::WELCOME:
             return std::string("Hello");  // the greeting's own word
         case VornCommand::WORKSPACE:
-            return host_.res(&VornRes::get_join_workspace);
+            return context_.res(&VornRes::get_join_workspace);
         case VornCommand::SCAN:
-            return host_.res(&VornRes::get_scan_qr_code);
+            return context_.res(&VornRes::get_scan_qr_code);
         case VornCommand::AUTH:
             // A question or card by its heading, a keyboard by its own; the working page by its word.
             if (const auto dialog = host_.getDialog()) {
@@ -106,7 +106,7 @@ std::string TabStrip::htmlTabs(const std::optional<std::string>& title, bool cli
                 // Until the page has a title of its own.
                 label = Tab::withoutSchemes(*address);
             } else {
-                label = resText(host_.getVornRes(), &VornRes::get_new_tab);
+                label = resText(context_.getVornRes(), &VornRes::get_new_tab);
             }
         }
         std::string classes;
@@ -116,19 +116,19 @@ std::string TabStrip::htmlTabs(const std::optional<std::string>& title, bool cli
         if (clickable) {
             classes += "clickable ";
         }
-        out += "<div " + host_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + " class='app-button tabsbar__tab " +
+        out += "<div " + context_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + " class='app-button tabsbar__tab " +
                classes + "'>";
         const auto icon = tab->getIcon();
-        out += !icon || icon->empty() ? spriteIcon("cube") : host_.htmlImage(icon, "");
+        out += !icon || icon->empty() ? spriteIcon("cube") : context_.htmlImage(icon, "");
         out += "<span>" + markup.value_or(HtmlText::escape(label)) + "</span>";
         if (clickable) {
-            out += "<span class=' tabsbar-close clickable ' " + host_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
+            out += "<span class=' tabsbar-close clickable ' " + context_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
                    spriteIcon("close") + "</span>";
         }
         out += "</div>";
     }
     if (clickable) {
-        out += "<button class='app-button ' " + host_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " >" + spriteIcon("plus") +
+        out += "<button class='app-button ' " + context_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " >" + spriteIcon("plus") +
                "</button>";
     }
     out += "</div>";
@@ -137,7 +137,7 @@ std::string TabStrip::htmlTabs(const std::optional<std::string>& title, bool cli
 
 std::string TabStrip::htmlTabsMobile() {
     std::string out = "<div class='page-container bg-dark3 pt-2 pb-1'>";
-    out += "<button class='btn btn-large ' " + host_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " ><span class='btn__icon'>" +
+    out += "<button class='btn btn-large ' " + context_.htmlCall(VornCommand::ADD_BROWSER_TAB) + " ><span class='btn__icon'>" +
            spriteIcon("plus") + "</span> <span class='btn__title'>Add tab</span></button>";
     out += "<div class='tab-items'><div class='tab-items__content'>";
     const auto tabs = getTabControl();
@@ -147,15 +147,15 @@ std::string TabStrip::htmlTabsMobile() {
         }
         const bool current = tabs->isCurrent(*tab);
         out += std::string("<div class='tab-item ") + (current ? " tab-item--active" : "") + "'>";
-        out += "<div class='tab-item__main clickable' " + host_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + ">";
+        out += "<div class='tab-item__main clickable' " + context_.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + ">";
         const auto icon = tab->getIcon();
         out += "<div class='tab-item__icon'>" +
-               (!icon || icon->empty() ? spriteIcon("cube") : host_.htmlImage(icon, " tab-item__icon")) + "</div>";
+               (!icon || icon->empty() ? spriteIcon("cube") : context_.htmlImage(icon, " tab-item__icon")) + "</div>";
         out += "<div class='tab-item__name '>" + HtmlText::escape(tab->getTitle().value_or("New tab")) +
                "</div></div>";
         out += "<div class='tab-item__close'><span class=' clickable ' " +
-               host_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
-               host_.res(current ? &VornRes::get_tab_close_active : &VornRes::get_tab_close) + "</span></div></div>";
+               context_.htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
+               context_.res(current ? &VornRes::get_tab_close_active : &VornRes::get_tab_close) + "</span></div></div>";
     }
     out += "</div></div></div>";
     return out;
@@ -197,7 +197,7 @@ std::shared_ptr<Tab> TabStrip::selectTab(const std::string& index) {
     auto tab = tabControl_->selectTab(index);
     if (tab && tab->getUrl()) {
         host_.setScreen(VornCommand::BROWSER);
-        host_.setDisplayMode(DisplayMode::BROWSER);
+        binding_.setDisplayMode(DisplayMode::BROWSER);
         if (tab->isShadow()) {
             tab->setShadow(false);
             host_.loadPage(*tab->getUrl());
@@ -280,7 +280,7 @@ void TabStrip::addBrowserHistory(const std::optional<std::string>& title, const 
     if (host_.isFilteredUrl(url)) {
         return;
     }
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     if (!tables) {
         return;
     }
@@ -296,7 +296,7 @@ void TabStrip::titleBrowserHistory(const std::string& title, const std::optional
     if (!url || host_.isFilteredUrl(url)) {
         return;
     }
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     auto kept = RecordedUrl::stripOptional(std::optional<std::string>(title));
     if (!tables || !kept) {
         return;
@@ -308,7 +308,7 @@ std::optional<std::string> TabStrip::findUrl(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
     }
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     if (!tables) {
         return std::nullopt;
     }
@@ -327,7 +327,7 @@ std::optional<std::string> TabStrip::findUrl(const std::string& text) {
 
 void TabStrip::storeTabSessions() {
     const auto tabs = getTabControl();
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     if (!tabs || !tables) {
         return;
     }
@@ -347,7 +347,7 @@ void TabStrip::storeTabSessions() {
 
 void TabStrip::restoreTabSessions() {
     const auto tabs = getTabControl();
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     if (!tabs || !tables) {
         return;
     }
@@ -389,7 +389,7 @@ void TabStrip::restoreTabSessions() {
             host_.loadPage(address);
         }
     }
-    host_.refreshResources();
+    binding_.refreshResources();
 }
 
 }  // namespace vorn

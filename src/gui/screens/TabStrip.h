@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 
@@ -22,8 +23,11 @@ class TabControl;
 class TabStrip {
 public:
     // What the tabs take of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
         // The shown screen, the open dialog's markup and a run's result heading,
         // which name the current tab while a screen of the program shows.
         virtual std::optional<std::string> getDialog() const = 0;
@@ -31,10 +35,6 @@ public:
         // The heading of the open picture keyboard (its story's title), which
         // fills a dialog with no heading of its own; none without one.
         virtual std::optional<std::string> keyboardHeading() = 0;
-        // The page kit.
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
-        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
         // Each change of the tab set clears the address bar's text.
         virtual void setSearchText(std::string text) = 0;
         virtual void loadPage(const std::string& url) = 0;
@@ -50,7 +50,8 @@ public:
     };
 
     // The label of the current tab is taken under the screens' GUI lock.
-    TabStrip(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    TabStrip(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     std::shared_ptr<TabControl> getTabControl() const { return tabControl_; }
     void setTabControl(std::shared_ptr<TabControl> tabs) { tabControl_ = std::move(tabs); }
@@ -106,8 +107,9 @@ public:
 private:
     void showTabScreen();
 
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
-    std::recursive_mutex& guiMutex_;
     std::shared_ptr<TabControl> tabControl_;
 };
 

@@ -12,7 +12,7 @@ namespace vorn {
 using webgui_detail::spriteIcon;
 
 std::optional<VornBrowsingEntry> TopBar::findBookmark(const std::string& url) {
-    const auto tables = host_.getPersistence1();
+    const auto tables = context_.getPersistence1();
     if (!tables) {
         return std::nullopt;
     }
@@ -25,7 +25,7 @@ std::optional<VornBrowsingEntry> TopBar::findBookmark(const std::string& url) {
 }
 
 std::string TopBar::htmlTopBar() {
-    const VornCommand screen = host_.getScreenType();
+    const VornCommand screen = context_.getScreenType();
     // A failed run's result page is no longer the run's: it leads back.
     const bool failedEnd = screen == VornCommand::FINISH && host_.isRunFailed();
     const bool authenticating = screen == VornCommand::AUTH || (screen == VornCommand::FINISH && !failedEnd);
@@ -34,7 +34,7 @@ std::string TopBar::htmlTopBar() {
     const bool navigation = !firstScreens;
     const bool address = !firstScreens && !authenticating && host_.setupStep() > 1;
     const bool bookmarking = !authenticating && host_.setupStep() >= 2 && screen != VornCommand::SCAN;
-    const std::string hide = host_.hasPhoneLayout() ? " app-button-hide " : "";
+    const std::string hide = binding_.hasPhoneLayout() ? " app-button-hide " : "";
     std::optional<VornCommand> back;
     if (!authenticating) {
         if (screen == VornCommand::WORKSPACE) {
@@ -49,27 +49,27 @@ std::string TopBar::htmlTopBar() {
             back = host_.getRunOrigin();
         }
     }
-    const std::optional<std::string> last = host_.getLastUrl();
+    const std::optional<std::string> last = binding_.getLastUrl();
 
     std::string out = "<div class='bg-black p-1'><div class='toolbar '><div class='toolbar__section '>";
     if (back && screen == VornCommand::SETTINGS && last) {
-        out += "<a class='app-button " + hide + "clickable ' " + host_.htmlHref(*last) + " >" + spriteIcon("chevron-left") +
+        out += "<a class='app-button " + hide + "clickable ' " + context_.htmlHref(*last) + " >" + spriteIcon("chevron-left") +
                "</a>";
     } else if (back) {
-        out += "<span class='app-button " + hide + "clickable ' " + host_.htmlCall(*back) + " >" +
+        out += "<span class='app-button " + hide + "clickable ' " + context_.htmlCall(*back) + " >" +
                spriteIcon("chevron-left") + "</span>";
     } else {
         out += "<button class='app-button  disabled " + hide + "' disabled>" + spriteIcon("chevron-left") + "</button>";
     }
     if (navigation && host_.canGoForward()) {
-        out += " <span class='app-button " + hide + "clickable ' " + host_.htmlCall(VornCommand::BROWSER_FORWARD) + " >" +
+        out += " <span class='app-button " + hide + "clickable ' " + context_.htmlCall(VornCommand::BROWSER_FORWARD) + " >" +
                spriteIcon("chevron-right") + "</span>";
     } else {
         out += " <button class='app-button " + hide + " disabled ' " + " disabled  >" + spriteIcon("chevron-right") +
                "</button>";
     }
     if (browser || !authenticating) {
-        out += " <span class='app-button " + hide + "clickable ' " + host_.htmlCall(VornCommand::BROWSER_RELOAD) + " >" +
+        out += " <span class='app-button " + hide + "clickable ' " + context_.htmlCall(VornCommand::BROWSER_RELOAD) + " >" +
                spriteIcon("refresh") + "</span>";
     } else {
         out += " <button class='app-button " + hide + " disabled '" + " disabled >" + spriteIcon("refresh") +
@@ -79,14 +79,14 @@ std::string TopBar::htmlTopBar() {
     const std::string addressAttribute = address ? "" : "disabled";
     out += "<div class='toolbar__section  toolbar__section--address'>";
     if (screen == VornCommand::SCAN) {
-        out += " <h5 class=''>" + host_.res(&VornRes::get_qr_scan) + "</h5>";
+        out += " <h5 class=''>" + context_.res(&VornRes::get_qr_scan) + "</h5>";
     } else if (browser) {
         const std::string url = last.value_or(std::string());
         const bool bookmarked = findBookmark(url).has_value();
         out += "<label class='addressbar '>";
         out += "<span style='padding-top:10px;padding-bottom:10px; padding-right: 40px;' id='bookmark' ";
         if (bookmarking) {
-            out += " class = 'clickable ' onclick='event.stopPropagation(); callVorn(\"" + host_.getVornDirective() +
+            out += " class = 'clickable ' onclick='event.stopPropagation(); callVorn(\"" + context_.getVornDirective() +
                    "?command=BROWSER_BOOKMARK\"); bookmark(); return false;' ";
         } else {
             out += " class = ''";
@@ -100,7 +100,7 @@ std::string TopBar::htmlTopBar() {
         out += "</span>";
         const std::string typed = getSearchText();
         std::string value = typed.empty() ? url : typed;
-        std::string placeholder = host_.res(&VornRes::get_search);
+        std::string placeholder = context_.res(&VornRes::get_search);
         if (const auto commands = host_.getServerCommands()) {
             for (const auto& command : commands->getServerCommands()) {
                 if (!command || command->getType() != ControlType::BROWSER_TITLE || command->isDisabled()) {
@@ -124,7 +124,7 @@ std::string TopBar::htmlTopBar() {
         out += " <input id='vorn-search' " + addressAttribute + " data-search='" + typed + "' data-search-pos='" +
                std::to_string(getSearchPosition()) +
                "' onInput='openSearch(event);' onkeyup='openPage(event);'  type='url' placeholder='" +
-               host_.res(&VornRes::get_search) + "' class='text-center addressbar__input' ";
+               context_.res(&VornRes::get_search) + "' class='text-center addressbar__input' ";
         out += " value='" + typed + "' ";
         out += "/><span class='addressbar__close ' onclick='clearSearch();'>" + spriteIcon("close") + "</span></label>";
     }
@@ -135,9 +135,9 @@ std::string TopBar::htmlTopBar() {
             return " <span class='app-button  disabled '>" + spriteIcon(icon) + "</span>";
         }
         if (screen == own && last) {
-            return "<a class='app-button clickable ' " + host_.htmlHref(*last) + ">" + spriteIcon(icon) + "</a>";
+            return "<a class='app-button clickable ' " + context_.htmlHref(*last) + ">" + spriteIcon(icon) + "</a>";
         }
-        return "<span class='app-button clickable ' " + host_.htmlCall(screen == own ? VornCommand(VornCommand::MAIN) : own) + " >" +
+        return "<span class='app-button clickable ' " + context_.htmlCall(screen == own ? VornCommand(VornCommand::MAIN) : own) + " >" +
                spriteIcon(icon) + "</span>";
     };
     out += sideButton(VornCommand::TABS_MOBILE, "plus-squared");
@@ -145,7 +145,7 @@ std::string TopBar::htmlTopBar() {
     out += "</div></div>";
     // Every tab keeps its own page's title as its label; the current one is
     // named by what shows in place of its page (shownLabel).
-    if (!host_.hasPhoneLayout()) {
+    if (!binding_.hasPhoneLayout()) {
         out += host_.htmlTabs(std::nullopt, bookmarking);
     }
     out += "</div>";
@@ -153,12 +153,12 @@ std::string TopBar::htmlTopBar() {
 }
 
 std::string TopBar::getSearchText() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return searchText_;
 }
 
 void TopBar::setSearchText(std::string text) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     searchText_ = std::move(text);
 }
 

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "env/VornBrowsingEntry.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 
 namespace vorn {
@@ -21,23 +22,23 @@ namespace vorn {
 class TopBar {
 public:
     // What the top bar takes of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // The command list, read first while there is none.
+        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
         // The shown screen; a failed run's result page and where it leads back to.
         virtual bool isRunFailed() const = 0;
         virtual VornCommand getRunOrigin() const = 0;
         virtual std::int32_t setupStep() = 0;
-        // The page kit.
-        virtual std::string getVornDirective() = 0;
-        virtual std::string htmlCall(VornCommand command) = 0;
-        virtual std::string htmlHref(std::string_view url) = 0;
         // The tabs: whether the current one goes forward, and their strip.
         virtual bool canGoForward() = 0;
         virtual std::string htmlTabs(const std::optional<std::string>& title, bool clickable) = 0;
     };
 
     // The typed text is read and changed under the screens' GUI lock.
-    TopBar(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    TopBar(ScreenContext& context, ScreenBinding& binding, Host& host)
+        : context_(context), binding_(binding), host_(host) {}
 
     // The bar; outside texts are escaped. The address bar of a page shows
     // the typed text, else the page's address, unless the first enabled
@@ -51,9 +52,10 @@ public:
     void setSearchPosition(std::int32_t position) { searchPosition_.store(position); }
 
 private:
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
-    std::recursive_mutex& guiMutex_;
-    std::string searchText_;  // guarded by guiMutex_
+    std::string searchText_;  // guarded by context_.guiMutex()
     std::atomic<std::int32_t> searchPosition_{0};
 };
 

@@ -48,7 +48,7 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
             user->setType(ControlType::USER_TEST);
             method.setCachedScript(std::nullopt);
         } else if (action == "DELETE") {
-            const auto tables = host_.getPersistence1();
+            const auto tables = context_.getPersistence1();
             const auto name = user->getName();
             const auto held = host_.holdStore();
             if (!held) {
@@ -59,7 +59,7 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
                     values_.cleanCachedValues(*service);
                     values_.removeServiceValues(*service);
                     tables->deleteServiceBySpId(*name);
-                    tables->storeServices(host_.getSyncServer());
+                    tables->storeServices(binding_.getSyncServer());
                 }
             }
             std::erase(commands->getServerCommands(), user);
@@ -68,19 +68,19 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
             editMethod(method, action, element, attribute);
         }
         if (const auto held = host_.holdStore()) {
-            host_.updateProviderFromBrowserControl(*user, user->getSpid());
+            context_.updateProviderFromBrowserControl(*user, user->getSpid());
         }
         commands->insertOrUpdate(user);
         return;
     }
-    const auto page = host_.getContentUrl();
+    const auto page = binding_.getContentUrl();
     const auto host = StringUtils::parseServerAddress(page);
     auto command = std::make_shared<ServerCommand>();
     command->setType(ControlType::USER);
     command->setName(host);
     command->setDisplayName("User: " + host.value_or(std::string()));
     command->setUrl(page);
-    command->setSpid(StringUtils::parseServerAddress(host_.getMyVornAddress()));
+    command->setSpid(StringUtils::parseServerAddress(binding_.getMyVornAddress()));
     command->setSecurity(1);
     command->setIcon(host_.getBrowserIcon());
     ServerMethod method;
@@ -100,7 +100,7 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
     }
     command->setVariables(std::move(variables));
     if (const auto held = host_.holdStore()) {
-        host_.updateProviderFromBrowserControl(*command, command->getSpid());
+        context_.updateProviderFromBrowserControl(*command, command->getSpid());
     }
     commands->insertOrUpdate(command);
 }
@@ -124,11 +124,11 @@ void UserCommand::editMethod(ServerMethod& method, const std::string& action,
 
 std::string UserCommand::htmlUBCDialog() {
     std::string out = "<div class=''><div class='mt-5 h1'>Edit Auto login</div></div>";
-    const auto last = host_.getLastUrl();
+    const auto last = binding_.getLastUrl();
     const bool section = last && !last->empty();
     const auto taskButton = [this, &out](const std::string& text, std::int32_t answer, const std::string& css,
                                          HtmlButton::Action task, const std::string& status) {
-        const auto button = host_.addButton(text, answer, nullptr, css);
+        const auto button = context_.addButton(text, answer, nullptr, css);
         button->setType(ButtonType::NUMBER);
         button->setAction(std::move(task));
         std::string markup = button->html();
@@ -187,7 +187,7 @@ std::string UserCommand::htmlUBCDialog() {
                 saveUserCommand("TEST", host_.getAnswerStr());
                 host_.cleanButtons();
                 host_.setScreen(VornCommand::BROWSER);
-                host_.refreshResources();
+                binding_.refreshResources();
                 host_.browserReload();
             }, "");
             taskButton("Save / stop", 5, " mt-4 ", [this] {
@@ -195,20 +195,20 @@ std::string UserCommand::htmlUBCDialog() {
                 host_.cleanButtons();
                 host_.setScreen(VornCommand::BROWSER);
                 host_.browserReload();
-                host_.refreshResources();
+                binding_.refreshResources();
             }, "");
             taskButton("Delete", 6, " mt-4 ", [this] {
                 saveUserCommand("DELETE", host_.getAnswerStr());
                 host_.cleanButtons();
                 host_.setScreen(VornCommand::BROWSER);
                 host_.browserReload();
-                host_.refreshResources();
+                binding_.refreshResources();
             }, "");
             taskButton("Export", 7, " mt-4 ", [this] {
-                host_.loadPage("https://" + StringUtils::parseServerAddress(host_.getMyVornAddress()).value_or(std::string()) +
+                host_.loadPage("https://" + StringUtils::parseServerAddress(binding_.getMyVornAddress()).value_or(std::string()) +
                          "/kelmar-securityadmin/commandEditPage");
                 host_.setScreen(VornCommand::BROWSER);
-                host_.refreshResources();
+                binding_.refreshResources();
             }, "");
         }
     }
@@ -216,7 +216,7 @@ std::string UserCommand::htmlUBCDialog() {
         host_.cleanButtons();
         host_.browserReload();
         host_.setScreen(VornCommand::BROWSER);
-        host_.refreshResources();
+        binding_.refreshResources();
     }, "");
     if (section) {
         out += "</div>";
@@ -225,12 +225,12 @@ std::string UserCommand::htmlUBCDialog() {
 }
 
 std::optional<std::string> UserCommand::getUbcIdSelector() const {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     return ubcIdSelector_;
 }
 
 void UserCommand::setUbcIdSelector(std::optional<std::string> selector) {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(context_.guiMutex());
     ubcIdSelector_ = std::move(selector);
 }
 

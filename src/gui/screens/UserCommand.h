@@ -7,7 +7,9 @@
 #include <string>
 
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/ScreenHost.h"
+#include "core/ports/VornCoreStoreEnv.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/VornCommand.h"
 
 namespace vorn {
@@ -23,8 +25,23 @@ class VornLocalTablesPort;
 class UserCommand {
 public:
     // What the user command takes of the other screens.
-    class Host : public virtual ScreenHost {
+    class Host {
     public:
+        virtual ~Host() = default;
+        // The command list, read first while there is none.
+        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
+        // The identity store for a screens' change of the local tables, which
+        // another program on the store's folder may change too: from before the
+        // tables are read to the change's last write. None when that program
+        // kept the store past its bounded wait; the user has been told.
+        // It may wait: for a background task only.
+        virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
+        // Shows the screen, in its mode.
+        virtual void setScreen(std::optional<VornCommand> screen) = 0;
+        // A renewal of the button registries, unless a dialog is open.
+        virtual void cleanButtons() = 0;
+        // The text answer of the open dialog.
+        virtual std::optional<std::string> getAnswerStr() const = 0;
         // The user command (the screens' hook, which defaults to this class's own).
         virtual std::shared_ptr<ServerCommand> getUserCommand() = 0;
         // The content view: its page's icon, a load, a reload.
@@ -36,8 +53,8 @@ public:
     };
 
     // The selector is read and changed under the screens' GUI lock.
-    UserCommand(Host& host, ProviderValues& values, std::recursive_mutex& guiMutex)
-        : host_(host), values_(values), guiMutex_(guiMutex) {}
+    UserCommand(ScreenContext& context, ScreenBinding& binding, Host& host, ProviderValues& values)
+        : context_(context), binding_(binding), host_(host), values_(values) {}
 
     // The first command of type USER or USER_TEST in the list.
     std::shared_ptr<ServerCommand> getUserCommand();
@@ -54,10 +71,11 @@ public:
     void setUbcIdSelector(std::optional<std::string> selector);
 
 private:
+    ScreenContext& context_;
+    ScreenBinding& binding_;
     Host& host_;
     ProviderValues& values_;
-    std::recursive_mutex& guiMutex_;
-    std::optional<std::string> ubcIdSelector_;  // guarded by guiMutex_
+    std::optional<std::string> ubcIdSelector_;  // guarded by context_.guiMutex()
 };
 
 }  // namespace vorn

@@ -4,47 +4,32 @@
 #include "env/VornCoreStore.h"
 #include "foundation/lang/VornRes.h"
 #include "foundation/log/Log.h"
-#include "foundation/records/Serializer.h"
 
 namespace vorn {
 
-WebGuiBase::~WebGuiBase() { tasks_.shutdown(); }
+WebGuiBase::~WebGuiBase() { context_.shutdown(); }
 
 void WebGuiBase::setDisplayMode(DisplayMode mode) {
     Log::d("WebGui", "setDisplayMode, displayMode=" + mode.toString());
-    displayMode_.store(mode.id());
+    context_.storeDisplayMode(mode);
 }
 
 void WebGuiBase::startScan() { Log::d("WebGui", "startScan called"); }
 
-std::optional<std::string> WebGuiBase::getMainStatus() const {
-    std::lock_guard lock(baseMutex_);
-    return mainStatus_;
-}
+std::optional<std::string> WebGuiBase::getMainStatus() const { return context_.getMainStatus(); }
 
-void WebGuiBase::setMainStatus(const Text& status, const Text& /*detail*/) {
-    std::lock_guard lock(baseMutex_);
-    mainStatus_ = status;
-}
+void WebGuiBase::setMainStatus(const Text& status, const Text& /*detail*/) { context_.setMainStatus(status); }
 
-std::shared_ptr<VornLocalTablesPort> WebGuiBase::getPersistence1() const {
-    std::lock_guard lock(baseMutex_);
-    return persistence_;
-}
+std::shared_ptr<VornLocalTablesPort> WebGuiBase::getPersistence1() const { return context_.getPersistence1(); }
 
 void WebGuiBase::setPersistence(std::shared_ptr<VornLocalTablesPort> tables) {
-    std::lock_guard lock(baseMutex_);
-    persistence_ = std::move(tables);
+    context_.setPersistence(std::move(tables));
 }
 
-std::shared_ptr<VornScreenPort> WebGuiBase::getWorkflow() const {
-    std::lock_guard lock(baseMutex_);
-    return workflow_;
-}
+std::shared_ptr<VornScreenPort> WebGuiBase::getWorkflow() const { return context_.givenWorkflow(); }
 
 void WebGuiBase::setUserWorkflow(std::shared_ptr<VornScreenPort> workflow) {
-    std::lock_guard lock(baseMutex_);
-    workflow_ = std::move(workflow);
+    context_.setUserWorkflow(std::move(workflow));
 }
 
 namespace {
@@ -119,17 +104,8 @@ WebGuiAction WebGuiBase::processContentUrl(const std::string& url) {
     return action;
 }
 
-void WebGuiBase::invokeLater(std::function<void()> task) { tasks_.start(std::move(task)); }
+void WebGuiBase::invokeLater(std::function<void()> task) { context_.startTask(std::move(task)); }
 
-std::shared_ptr<ServerCommands> WebGuiBase::currentServerCommands() const {
-    std::lock_guard lock(baseMutex_);
-    return serverCommands_;
-}
-
-void WebGuiBase::setServerCommands(std::shared_ptr<ServerCommands> commands) {
-    std::lock_guard lock(baseMutex_);
-    serverCommands_ = std::move(commands);
-}
 
 std::shared_ptr<ServerCommands> WebGuiBase::getServerCommands() {
     if (!currentServerCommands()) {
@@ -143,58 +119,11 @@ void WebGuiBase::updateBrowserControl(const OptChars& /*spId*/, const Text& /*va
 }
 
 bool WebGuiBase::updateProviderFromBrowserControl(const ServerCommand& command, const std::optional<std::string>& scope) {
-    const ControlType type = command.getType();
-    if (type != ControlType::BROWSER && type != ControlType::INDIVIDUAL && type != ControlType::USER &&
-        type != ControlType::USER_TEST) {
-        return false;
-    }
-    const auto tables = getPersistence1();
-    if (!tables) {
-        Log::d("WebGui", "updateProviderFromBrowserControl: no local tables");
-        return false;
-    }
-    if (!command.getName()) {
-        Log::d("WebGui", "updateProviderFromBrowserControl: a command without name");
-        return false;
-    }
-    const std::string name = *command.getName();
-    auto service = tables->getServiceBySpId(name);
-    if (command.isDisabled()) {
-        tables->deleteServiceBySpId(name);
-        return false;
-    }
-    bool created = false;
-    if (!service) {
-        service = tables->newService();
-        service->setVisibility(1);
-        created = true;
-    }
-    service->setProviderName(command.getDisplayName());
-    service->setName(command.getName());
-    service->setProviderUrl(command.getUrl());
-    if (command.getIcon() && !command.getIcon()->empty()) {
-        service->setImage(command.getIcon());
-    }
-    service->setScope(scope);
-    if (type == ControlType::USER || type == ControlType::USER_TEST) {
-        service->setDeleted(true);
-    }
-    tables->insertOrUpdateService(service);
-    return created;
+    return context_.updateProviderFromBrowserControl(command, scope);
 }
 
 std::shared_ptr<ServerCommand> WebGuiBase::parseCommand(const std::optional<std::string>& text) {
-    try {
-        if (!text) {
-            throw RuntimeException(std::string("no command text"));
-        }
-        return std::make_shared<ServerCommand>(Serializer::deserialize<ServerCommand>(*text));
-    } catch (const std::exception& error) {
-        // The error level never writes in this system; the line must reach a
-        // debug log.
-        Log::d("WebGui", std::string("parseCommand: ") + error.what());
-        return nullptr;
-    }
+    return ScreenContext::parseCommand(text);
 }
 
 }  // namespace vorn

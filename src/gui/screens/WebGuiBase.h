@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ports/VornCoreStoreEnv.h"
 #include "env/VornGuiPort.h"
 #include "env/VornLocalTablesPort.h"
 #include "env/VornScreenPort.h"
@@ -17,7 +18,8 @@
 #include "gui/commands/ServerCommand.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/navigation/WebGuiAction.h"
-#include "gui/screens/ScreenHost.h"
+#include "gui/screens/ScreenBinding.h"
+#include "gui/screens/ScreenContext.h"
 
 namespace vorn {
 
@@ -27,10 +29,12 @@ class VornRes;
 // main form and the navigation handlers reach the screens through. Every
 // operation is virtual; the defaults here are the ones the screen generator
 // and the platform binding override; the port's dialogs are the screens'.
-// What it implements of ScreenHost serves every screen group. Background tasks (invokeLater) run on
-// a small fixed pool of threads, joined by shutdown(), which the most derived
-// class calls in its destructor.
-class WebGuiBase : public VornGuiPort, public virtual ScreenHost {
+// It is the screens' binding (ScreenBinding) with the defaults the web
+// binding and the test doubles override, and holds the ScreenContext the
+// screen groups share. Background tasks (invokeLater)
+// run on the context's small fixed pool of threads, joined by shutdown(),
+// which the most derived class calls in its destructor.
+class WebGuiBase : public VornGuiPort, public ScreenBinding {
 public:
     WebGuiBase() = default;
     ~WebGuiBase() override;
@@ -38,24 +42,24 @@ public:
     WebGuiBase& operator=(const WebGuiBase&) = delete;
 
     // ---- the local tables and the workflow, given at start-up
-    std::shared_ptr<VornLocalTablesPort> getPersistence1() const override;
+    virtual std::shared_ptr<VornLocalTablesPort> getPersistence1() const;
     virtual void setPersistence(std::shared_ptr<VornLocalTablesPort> tables);
     std::shared_ptr<VornScreenPort> getWorkflow() const override;
     virtual void setUserWorkflow(std::shared_ptr<VornScreenPort> workflow);
     // The workflow's store; without one the tables are nobody else's.
-    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override;
-    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override;
+    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore();
+    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce();
 
     virtual void init() = 0;
     virtual std::string renderScreen() { return std::string(); }
 
-    DisplayMode getDisplayMode() const override { return displayMode_.load(); }
+    virtual DisplayMode getDisplayMode() const { return context_.getDisplayMode(); }
     // Logs "setDisplayMode, displayMode=" and the name (tag "WebGui").
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
     virtual void startScan();
 
-    std::optional<std::string> getMainStatus() const override;
+    virtual std::optional<std::string> getMainStatus() const;
     // The second value is not kept.
     void setMainStatus(const Text& status, const Text& detail = std::nullopt) override;
 
@@ -94,12 +98,12 @@ public:
     // back, forward and reload buttons hidden.
     bool hasPhoneLayout() override { return false; }
 
-    std::shared_ptr<VornRes> getVornRes() const override { return nullptr; }
+    virtual std::shared_ptr<VornRes> getVornRes() const { return nullptr; }
     virtual void setVornRes(std::shared_ptr<VornRes> res) = 0;
 
     virtual void readServerCommands() = 0;
     // The command list, read first while there is none.
-    std::shared_ptr<ServerCommands> getServerCommands() override;
+    virtual std::shared_ptr<ServerCommands> getServerCommands();
     // A run changed the browser controls: reads the commands again; the
     // arguments are not used.
     void updateBrowserControl(const OptChars& spId, const Text& value, const Text& url) override;
@@ -111,8 +115,7 @@ public:
     // it is created (visible) or updated with the command's display name,
     // name, address, icon (when not empty) and the scope, marked deleted for
     // a user's own commands, and stored. True when a service was created.
-    bool updateProviderFromBrowserControl(const ServerCommand& command,
-                                          const std::optional<std::string>& scope) override;
+    bool updateProviderFromBrowserControl(const ServerCommand& command, const std::optional<std::string>& scope);
 
     void clearContentCache() override = 0;
     void signalReplicaUse(VornCoreMessageCode /*code*/) override {}
@@ -126,22 +129,22 @@ public:
     virtual bool checkRegex(const std::string& /*pattern*/, const std::string& /*text*/) { return false; }
 
     // Joins the background threads; later tasks are dropped.
-    void shutdown() { tasks_.shutdown(); }
-    const BackgroundTasks& backgroundTasks() const { return tasks_; }
+    void shutdown() { context_.shutdown(); }
+    const BackgroundTasks& backgroundTasks() const { return context_.backgroundTasks(); }
+
+    // The state the screen groups share.
+    ScreenContext& context() { return context_; }
+    const ScreenContext& context() const { return context_; }
 
 protected:
     // The command list as it stands, and its replacement.
-    std::shared_ptr<ServerCommands> currentServerCommands() const;
-    void setServerCommands(std::shared_ptr<ServerCommands> commands);
+    std::shared_ptr<ServerCommands> currentServerCommands() const { return context_.currentServerCommands(); }
+    void setServerCommands(std::shared_ptr<ServerCommands> commands) {
+        context_.setServerCommands(std::move(commands));
+    }
 
 private:
-    std::atomic<DisplayModeId> displayMode_{DisplayModeId::DEFAULT};
-    mutable std::mutex baseMutex_;
-    std::shared_ptr<VornLocalTablesPort> persistence_;
-    std::shared_ptr<VornScreenPort> workflow_;
-    std::optional<std::string> mainStatus_;
-    std::shared_ptr<ServerCommands> serverCommands_;
-    BackgroundTasks tasks_;
+    ScreenContext context_;
 };
 
 }  // namespace vorn

@@ -242,11 +242,11 @@ private:
     std::atomic<std::int64_t> noticeUntil_{0};
 
     // The screen groups; each reaches the others only through its host.
-    SettingsScreens settings_{*this};
-    ProviderValues values_{*this};
-    UserCommand userCommand_{*this, values_, guiMutex()};
-    ControlAddresses controls_{*this, settings_, values_, guiMutex()};
-    ContentAddresses content_{*this, controls_, guiMutex()};
+    SettingsScreens settings_{context(), *this, *this};
+    ProviderValues values_{context(), *this, *this};
+    UserCommand userCommand_{context(), *this, *this, values_};
+    ControlAddresses controls_{context(), *this, *this, settings_, values_};
+    ContentAddresses content_{context(), *this, *this, controls_};
 };
 
 }  // namespace vorn

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/views/DisplayMode.h"
+
+namespace vorn {
+class VornScreenPort;
+
+// The hooks of the screens that the web binding or a test double fills in:
+// the views and their mode, the content view's addresses and cache, what the
+// device offers, the program's version, the addresses of the home server,
+// the workflow and the background tasks. A screen group that needs one takes
+// this by reference.
+class ScreenBinding {
+public:
+    virtual ~ScreenBinding() = default;
+    // The shown views; hideBrowser goes back to the default mode.
+    virtual void setDisplayMode(DisplayMode mode) = 0;
+    virtual void hideBrowser() = 0;
+    // The content view: its cache, its address and the last one it loaded.
+    virtual void clearContentCache() = 0;
+    virtual std::optional<std::string> getContentUrl() = 0;
+    virtual std::optional<std::string> getLastUrl() = 0;
+    // Whether a code can be scanned here (the scan entries show).
+    virtual bool hasCamera() = 0;
+    // Whether the screens take a phone's layout: no tab strip, and the bar's
+    // back, forward and reload buttons hidden.
+    virtual bool hasPhoneLayout() = 0;
+    virtual std::string getVersion() = 0;
+    // The shown page is drawn again.
+    virtual void refreshResources() = 0;
+    // The home server's address, as a link (with "https://" unless it begins
+    // with "http"), and the server the local tables synchronise with.
+    virtual std::optional<std::string> getMyVornAddress() = 0;
+    virtual std::optional<std::string> getMyVornAddressLink() = 0;
+    virtual std::optional<std::string> getSyncServer() = 0;
+    // The workflow the screens serve (the given one, else the binding's own).
+    virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
+    // A background task; returns at once.
+    virtual void invokeLater(std::function<void()> task) = 0;
+};
+
+}  // namespace vorn
