@@ -19,6 +19,7 @@
 #include "gui/screens/MainPage.h"
 #include "gui/screens/ProviderValues.h"
 #include "gui/screens/RunPages.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/SettingsScreens.h"
 #include "gui/screens/TabStrip.h"
 #include "gui/screens/TopBar.h"
@@ -38,7 +39,7 @@ namespace vorn {
 // It takes on every screen group's `Host`, so that the level of the chain
 // that owns a function (this one, the dialogs', the pages' or the facade)
 // fills it in once for every group that asks for it.
-class ScreenCore : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
+class ScreenCore : public WebGuiBase, protected ScreenFlow, protected SettingsScreens::Host, protected ProviderValues::Host,
                    protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
                    protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/ports/VornCoreStoreEnv.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/screens/VornCommand.h"
+
+namespace vorn {
+
+// What a screen group asks of the screens as a whole: the steps that reach
+// across several groups (showing a screen, renewing the buttons, loading a
+// page into the browser), the server commands read from the local tables,
+// and the turn at the store. The screens implement it once; a group takes it
+// by reference, a group's test hands it a fake.
+class ScreenFlow {
+public:
+    virtual ~ScreenFlow() = default;
+    // The screen shown next (nothing without one); each group's part of the
+    // change happens here.
+    virtual void setScreen(std::optional<VornCommand> screen) = 0;
+    // The page's buttons are renewed, unless a dialog is open.
+    virtual void cleanButtons() = 0;
+    // The address goes into the current tab and the browser shows.
+    virtual void loadPage(const std::string& url) = 0;
+    // The server commands, read from the local tables on first use.
+    virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
+    // The store held for a change of the local tables; none (and the user
+    // told) when it stayed in use. AtOnce never waits.
+    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
+    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() = 0;
+    // The settings record's set-up step (0 without a record).
+    virtual std::int32_t setupStep() = 0;
+
+    // ---- asked by the dialogs' and pages' groups
+
+    // ---- asked by the facade's groups
+};
+
+}  // namespace vorn

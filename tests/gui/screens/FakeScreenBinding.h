@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/screens/ScreenBinding.h"
+
+namespace vorn::test {
+
+// A binding that records what the screens ask of the views and runs a
+// background task at once, for a group built alone.
+class FakeScreenBinding : public ScreenBinding {
+public:
+    void setDisplayMode(DisplayMode mode) override { modes.push_back(mode); }
+    void hideBrowser() override { modes.push_back(DisplayMode::DEFAULT); }
+    void clearContentCache() override { ++cacheClears; }
+    std::optional<std::string> getContentUrl() override { return contentUrl; }
+    std::optional<std::string> getLastUrl() override { return lastUrl; }
+    bool hasCamera() override { return camera; }
+    bool hasPhoneLayout() override { return phone; }
+    std::string getVersion() override { return "0.0-test"; }
+    void refreshResources() override { ++refreshes; }
+    std::optional<std::string> getMyVornAddress() override { return homeAddress; }
+    std::optional<std::string> getMyVornAddressLink() override {
+        if (!homeAddress) {
+            return std::nullopt;
+        }
+        return homeAddress->rfind("http", 0) == 0 ? *homeAddress : "https://" + *homeAddress;
+    }
+    std::optional<std::string> getSyncServer() override { return homeAddress; }
+    std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
+    void invokeLater(std::function<void()> task) override { task(); }
+
+    std::vector<DisplayMode> modes;
+    int cacheClears = 0;
+    int refreshes = 0;
+    std::optional<std::string> contentUrl;
+    std::optional<std::string> lastUrl;
+    std::optional<std::string> homeAddress;
+    bool camera = false;
+    bool phone = false;
+    std::shared_ptr<VornScreenPort> workflow;
+};
+
+}  // namespace vorn::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/screens/ScreenFlow.h"
+
+namespace vorn::test {
+
+// The screens as a whole, as a group built alone sees them: what it asked
+// is recorded, the store is granted unless `storeInUse`.
+class FakeScreenFlow : public ScreenFlow {
+public:
+    void setScreen(std::optional<VornCommand> screen) override {
+        if (screen) {
+            screens.push_back(*screen);
+        }
+    }
+    void cleanButtons() override { ++buttonRenewals; }
+    void loadPage(const std::string& url) override { loads.push_back(url); }
+    std::shared_ptr<ServerCommands> getServerCommands() override { return commands; }
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return hold(); }
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return hold(); }
+    std::int32_t setupStep() override { return step; }
+
+    std::vector<VornCommand> screens;
+    int buttonRenewals = 0;
+    std::vector<std::string> loads;
+    std::shared_ptr<ServerCommands> commands = std::make_shared<ServerCommands>();
+    bool storeInUse = false;
+    int holds = 0;
+    std::int32_t step = 0;
+
+private:
+    std::unique_ptr<VornCoreStoreEnv::Hold> hold() {
+        ++holds;
+        return storeInUse ? nullptr : std::make_unique<VornCoreStoreEnv::Hold>();
+    }
+};
+
+}  // namespace vorn::test
