@@ -51,7 +51,7 @@ std::unique_ptr<VornCoreStoreEnv::Hold> takeStoreHold(const WebGuiBase& gui, boo
 }
 
 void tellStoreRefused(WebGuiBase& gui, const std::optional<VornCoreStoreEnv::LockProblem>& problem) {
-    const auto texts = gui.getVornRes();
+    const auto texts = gui.context().getVornRes();
     const std::optional<std::string> why =
         !texts ? std::nullopt
                : problem ? std::optional(VornCoreStore::lockProblemText(*texts, *problem)) : texts->get_store_in_use();
