@@ -41,11 +41,8 @@ public:
     WebGuiBase(const WebGuiBase&) = delete;
     WebGuiBase& operator=(const WebGuiBase&) = delete;
 
-    // ---- the local tables and the workflow, given at start-up
-    virtual std::shared_ptr<VornLocalTablesPort> getPersistence1() const;
-    virtual void setPersistence(std::shared_ptr<VornLocalTablesPort> tables);
+    // ---- the workflow and its store
     std::shared_ptr<VornScreenPort> getWorkflow() const override;
-    virtual void setUserWorkflow(std::shared_ptr<VornScreenPort> workflow);
     // The workflow's store; without one the tables are nobody else's.
     virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore();
     virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce();
@@ -53,13 +50,11 @@ public:
     virtual void init() = 0;
     virtual std::string renderScreen() { return std::string(); }
 
-    virtual DisplayMode getDisplayMode() const { return context_.getDisplayMode(); }
     // Logs "setDisplayMode, displayMode=" and the name (tag "WebGui").
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
     virtual void startScan();
 
-    virtual std::optional<std::string> getMainStatus() const;
     // The second value is not kept.
     void setMainStatus(const Text& status, const Text& detail = std::nullopt) override;
 
@@ -98,18 +93,12 @@ public:
     // back, forward and reload buttons hidden.
     bool hasPhoneLayout() override { return false; }
 
-    virtual std::shared_ptr<VornRes> getVornRes() const { return nullptr; }
-    virtual void setVornRes(std::shared_ptr<VornRes> res) = 0;
-
     virtual void readServerCommands() = 0;
     // The command list, read first while there is none.
     virtual std::shared_ptr<ServerCommands> getServerCommands();
     // A run changed the browser controls: reads the commands again; the
     // arguments are not used.
     void updateBrowserControl(const OptChars& spId, const Text& value, const Text& url) override;
-    // The command of the KSON text; none (and one log line) when it cannot
-    // be read.
-    virtual std::shared_ptr<ServerCommand> parseCommand(const std::optional<std::string>& text);
     // Keeps the local service of a BROWSER, INDIVIDUAL, USER or USER_TEST
     // command in step with it: a disabled command deletes the service; else
     // it is created (visible) or updated with the command's display name,
