@@ -66,8 +66,8 @@ public:
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return WebGuiBase::holdStoreAtOnce(); }
 
     // The empty text: no font or style sheet is loaded by name here.
-    virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
-    virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
+    std::string getFontResource(const std::string& /*name*/) { return std::string(); }
+    std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
     // ---- the alert that calls the user's attention to a question; nothing here
     virtual void initSoundPlay() {}

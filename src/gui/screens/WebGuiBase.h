@@ -26,9 +26,9 @@ namespace vorn {
 class VornRes;
 
 // The abstract user interface that the workflow (through its GUI port), the
-// main form and the navigation handlers reach the screens through. Every
-// operation is virtual; the defaults here are the ones the screen generator
-// and the platform binding override; the port's dialogs are the screens'.
+// main form and the navigation handlers reach the screens through. The
+// defaults here are the ones the screen generator and the platform binding
+// override; the port's dialogs are the screens'.
 // It is the screens' binding (ScreenBinding) with the defaults the web
 // binding and the test doubles override, and holds the ScreenContext the
 // screen groups share. Background tasks (invokeLater)
@@ -44,8 +44,8 @@ public:
     // ---- the workflow and its store
     std::shared_ptr<VornScreenPort> getWorkflow() const override;
     // The workflow's store; without one the tables are nobody else's.
-    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore();
-    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce();
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore();
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce();
 
     virtual void init() = 0;
     virtual std::string renderScreen() { return std::string(); }
@@ -66,20 +66,20 @@ public:
     virtual std::string getMyVornDefaultAddress() { return std::string(); }
     std::string getVersion() override { return std::string(); }
 
-    virtual WebGuiAction processUrl(const std::string& url) { return processControlUrl(url); }
+    WebGuiAction processUrl(const std::string& url) { return processControlUrl(url); }
     // Both let every navigation through unless a subclass classifies it.
     virtual WebGuiAction processControlUrl(const std::string& url);
     virtual WebGuiAction processContentUrl(const std::string& url);
     virtual bool processReturnUrl(const std::string& /*url*/) { return false; }
 
     // ---- dialogs without a body in any screens: always none
-    virtual bool usbQuestionDialog() { return false; }
+    bool usbQuestionDialog() { return false; }
     // The typed text, or none.
     virtual std::optional<std::string> getText(const Text& /*title*/, const Text& /*header*/,
                                                const Text& /*value*/) {
         return std::nullopt;
     }
-    virtual std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorSelector(
+    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorSelector(
         const Text&, const Text&, const Text&, const std::vector<LocalFactorTechnology>&) {
         return nullptr;
     }
@@ -95,7 +95,7 @@ public:
 
     virtual void readServerCommands() = 0;
     // The command list, read first while there is none.
-    virtual std::shared_ptr<ServerCommands> getServerCommands();
+    std::shared_ptr<ServerCommands> getServerCommands();
     // A run changed the browser controls: reads the commands again; the
     // arguments are not used.
     void updateBrowserControl(const OptChars& spId, const Text& value, const Text& url) override;
@@ -110,8 +110,8 @@ public:
     void signalReplicaUse(VornCoreMessageCode /*code*/) override {}
     void cancelReplicaUse() override {}
     void signalReplicaFinish() override {}
-    virtual bool setHomeVuxUrl(const std::optional<std::string>& /*url*/) { return false; }
-    virtual void cancelBringFront() {}
+    bool setHomeVuxUrl(const std::optional<std::string>& /*url*/) { return false; }
+    void cancelBringFront() {}
     virtual void loadPage(const std::string& url) = 0;
     virtual bool canUpload(const std::optional<std::string>& /*url*/) { return true; }
     virtual bool canDownload(const std::optional<std::string>& /*url*/) { return true; }
