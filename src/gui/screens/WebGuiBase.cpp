@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-WebGuiBase::~WebGuiBase() { context_.shutdown(); }
+WebGuiBase::~WebGuiBase() = default;
 
 void WebGuiBase::setDisplayMode(DisplayMode mode) {
     Log::d("WebGui", "setDisplayMode, displayMode=" + mode.toString());

@@ -33,7 +33,8 @@ class VornRes;
 // binding and the test doubles override, and holds the ScreenContext the
 // screen groups share. Background tasks (invokeLater)
 // run on the context's small fixed pool of threads, joined by shutdown(),
-// which the most derived class calls in its destructor.
+// which the most derived class calls in its destructor: a task reaches the
+// whole object, while the context's own join comes after every level is gone.
 class WebGuiBase : public VornGuiPort, public ScreenBinding {
 public:
     WebGuiBase() = default;
