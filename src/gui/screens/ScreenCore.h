@@ -31,10 +31,10 @@
 
 namespace vorn {
 
-// The floor of the screens: what the screen groups' hosts ask of the shared
-// state (the GUI lock, the screen state, the button registries, the text
-// table and the markup kit, the addresses and the web assets), handed on to
-// the ScreenContext the base holds.
+// The floor of the screens: what the screen groups' hosts ask beside the
+// shared state (the settings record, the store holds, the alerts, the
+// clock); the shared state is the ScreenContext the base holds, which every
+// caller reaches through context().
 //
 // It takes on every screen group's `Host`, so that the level of the chain
 // that owns a function (this one, the dialogs', the pages' or the facade)
