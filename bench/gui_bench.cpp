@@ -43,9 +43,9 @@ public:
     std::string htmlMainMenuBookmark() override {
         std::string out = "<div class='d-flex'>";
         for (const auto& f : favourites_) {
-            out += "<div class='starred-div col-6'><a" + htmlHref(f.url) + ">" + htmlImage(f.icon, "fav-icon") +
+            out += "<div class='starred-div col-6'><a" + ScreenContext::htmlHref(f.url) + ">" + ScreenContext::htmlImage(f.icon, "fav-icon") +
                    "<span>" + HtmlText::escape(f.title) + "</span></a><span class='remove'" +
-                   htmlCall(VornCommand::REMOVE_STAR, f.id) + ">x</span></div>";
+                   ScreenContext::htmlCall(VornCommand::REMOVE_STAR, f.id) + ">x</span></div>";
         }
         return out + "</div>";
     }

@@ -56,8 +56,8 @@ protected:
 
 struct ScreensRig {
     ScreensRig() {
-        gui->setVornRes(std::make_shared<KeyTexts>());
-        gui->setPersistence(std::make_shared<test::FakeTables>());
+        gui->context().setVornRes(std::make_shared<KeyTexts>());
+        gui->context().setPersistence(std::make_shared<test::FakeTables>());
         gui->setPrefsRecord(prefs);
         gui->setDialogSleeper(std::make_shared<NoSleep>());
     }

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
             check(Serializer::serialize(back) == written);
-            for (const auto& service : gui->getPersistence1()->getServices()) {
+            for (const auto& service : gui->context().getPersistence1()->getServices()) {
                 (void)gui->contentAddresses().getServerCommand(*service);
             }
         }

@@ -78,7 +78,7 @@ TEST_F(BluetoothConfirmTest, ADeviceSeenLatelyAnswersWithoutAScreen) {
     EXPECT_EQ(confirm(mine), mine);
     EXPECT_EQ(discoveries.load(), 0);
     EXPECT_EQ(gui->pages.load(), 0);
-    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST_F(BluetoothConfirmTest, AStaleEntryRunsTheScreenWhoseFindsAreCached) {

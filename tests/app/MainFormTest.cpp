@@ -190,7 +190,7 @@ TEST_F(MainFormTest, APageStartingBehindTheMainScreenLeavesItWhole) {
     EXPECT_EQ(layout.controlHeight(), 880);
     EXPECT_FALSE(layout.contentVisible());
     // Drawn, the main screen is the welcome one until the set-up is done.
-    const VornCommand shown = gui->getScreenType();
+    const VornCommand shown = gui->context().getScreenType();
     EXPECT_TRUE(shown == VornCommand::MAIN || shown == VornCommand::WELCOME) << shown.name();
     EXPECT_EQ(controller->getContentUrl(), "https://shop.example/signed-in");
 }
@@ -263,7 +263,7 @@ TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
 }
 
 TEST_F(MainFormTabsTest, AFailedLoadShowsTheErrorPageInItsOwnTabWhichKeepsTheAddress) {
-    gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     const auto first = gui->addTab();
     flush();
     gui->loadPage("https://a.example/");
@@ -327,7 +327,7 @@ std::string addressBar(WebGuiViews& gui) {
 TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     test::TableStore store;
     std::shared_ptr<AppPersistenceFile> tables(store.open().release());
-    gui->setPersistence(tables);
+    gui->context().setPersistence(tables);
     const auto tab = tabs->getCurrent();
     // The tab's page is what shows (on the main page the current tab is named
     // by the screen in its place).
@@ -352,7 +352,7 @@ TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     ASSERT_TRUE(sessions);
     EXPECT_NE(sessions->find(R"(url="https://bank.example/login",title="Bank - sign in")"), std::string::npos)
         << *sessions;
-    gui->setPersistence(nullptr);
+    gui->context().setPersistence(nullptr);
 }
 
 // A page asked for that cannot load (a run's return page on a lost network):
@@ -388,8 +388,8 @@ TEST_F(MainFormTest, TheGuideAndTheLicencesAreShippedPagesShownInTheTab) {
         std::vector<std::string> holds;
     };
     const std::vector<Row> rows = {
-        {"https://" + gui->getSupportAddress(), "Guide", {"Starting a login", "Settings"}},
-        {"https://" + gui->getLicencesAddress(), "Open-source licences",
+        {"https://" + gui->context().getSupportAddress(), "Guide", {"Starting a login", "Settings"}},
+        {"https://" + gui->context().getLicencesAddress(), "Open-source licences",
          {"libssl3", "Upstream-Name: OpenSSL", "Apache License 2.0", "libcurl4", "libwebkitgtk-6.0-4",
           "libjs-jquery"}},
     };

@@ -73,10 +73,10 @@ struct Desktop {
         }
         here = std::make_unique<Program>(storage);
         gui = std::make_shared<test::ValuesGui>();
-        gui->setVornRes(
+        gui->context().setVornRes(
             VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        gui->setPersistence(here->tables);
-        gui->setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(here->store, nullptr)));
+        gui->context().setPersistence(here->tables);
+        gui->context().setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(here->store, nullptr)));
     }
     ~Desktop() { gui->close(); }
 
@@ -139,8 +139,8 @@ void loginValues(Desktop& d) {
 }
 
 std::vector<Change> changes() {
-    const auto bank = [](Desktop& d) { d.gui->setCurrentProvider(d.here->tables->getProviderBySpId("bank")); };
-    const auto mail = [](Desktop& d) { d.gui->setCurrentService(d.here->tables->getServiceBySpId("mail")); };
+    const auto bank = [](Desktop& d) { d.gui->context().setCurrentProvider(d.here->tables->getProviderBySpId("bank")); };
+    const auto mail = [](Desktop& d) { d.gui->context().setCurrentService(d.here->tables->getServiceBySpId("mail")); };
     const auto nothing = [](Desktop&) {};
     return {
         {"every provider's confirmation level", nothing,
@@ -259,7 +259,7 @@ std::vector<Change> windowChanges() {
     auto out = changes();
     out.back().shown = [](Desktop& d) {
         loginValues(d);
-        d.gui->setCurrentService(d.here->tables->getServiceBySpId("mail"));
+        d.gui->context().setCurrentService(d.here->tables->getServiceBySpId("mail"));
     };
     out.back().made = directive("http://vorndirective?command=CHANGE_SERVICE_VALUES");
     return out;

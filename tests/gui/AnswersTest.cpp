@@ -34,8 +34,8 @@ public:
         openedFuture_ = opened.get_future();
         thread_ = std::thread([this, question = std::move(question), opened = std::move(opened)]() mutable {
             const auto ticket = gui_.openDialog([this, &question] {
-                const auto no = gui_.addButton("No", 0, nullptr, std::nullopt);
-                const auto yes = gui_.addButton("Yes", 1, nullptr, std::nullopt);
+                const auto no = gui_.context().addButton("No", 0, nullptr, std::nullopt);
+                const auto yes = gui_.context().addButton("Yes", 1, nullptr, std::nullopt);
                 return "<p>" + question + "</p>" + no->html() + yes->html();
             });
             opened.set_value();
@@ -124,7 +124,7 @@ TEST(AnswersTest, TheIconQuestionRedrawsBeforeItGivesTheScreenBack) {
         EXPECT_EQ(answer.get(), 1);
         ASSERT_FALSE(gui.refreshScreens().empty());
         EXPECT_EQ(gui.refreshScreens().back(), row.lastRedraw);
-        EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+        EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
     }
 }
 
@@ -215,12 +215,12 @@ TEST(AnswersTest, AButtonWithAnActionRunsItOnItsOwnNamedThread) {
     std::promise<std::string> ran;
     auto ranFuture = ran.get_future();
     const auto ticket = gui.openDialog([&] {
-        gui.addButton("Scan", 1, [&ran] {
+        gui.context().addButton("Scan", 1, [&ran] {
             char name[16] = {};
             pthread_getname_np(pthread_self(), name, sizeof name);
             ran.set_value(name);
         }, std::nullopt);
-        gui.addButton("Cancel", 0, nullptr, std::nullopt);
+        gui.context().addButton("Cancel", 0, nullptr, std::nullopt);
         return std::string("<p>code</p>");
     });
     tap(gui, "button=1");
@@ -236,8 +236,8 @@ TEST(AnswersTest, TheFirstButtonOfANumberDecides) {
     TestGui gui;
     bool ran = false;
     const auto ticket = gui.openDialog([&] {
-        gui.addButton("plain", 0, nullptr, std::nullopt);
-        gui.addButton("with action", 0, [&ran] { ran = true; }, std::nullopt);
+        gui.context().addButton("plain", 0, nullptr, std::nullopt);
+        gui.context().addButton("with action", 0, [&ran] { ran = true; }, std::nullopt);
         return std::string("<p>x</p>");
     });
     tap(gui, "button=0");
@@ -260,7 +260,7 @@ TEST(AnswersTest, TextAnswersAsButtonOne) {
     std::promise<std::optional<std::string>> typed;
     auto typedFuture = typed.get_future();
     gui.openDialog([&] {
-        auto ok = gui.addButton("OK", 1, [&gui, &typed] { typed.set_value(gui.getAnswerStr()); }, std::nullopt);
+        auto ok = gui.context().addButton("OK", 1, [&gui, &typed] { typed.set_value(gui.getAnswerStr()); }, std::nullopt);
         ok->setType(ButtonType::TEXT);
         return ok->html();
     });
@@ -279,7 +279,7 @@ TEST(AnswersTest, KeysBuildAByteAnswer) {
     TestGui gui;
     const auto ticket = gui.openDialog([&] {
         for (int i = 0; i < 3; ++i) {
-            gui.addPinButton(i, "pin-" + std::to_string(i), Bytes{static_cast<std::uint8_t>('a' + i)},
+            gui.context().addPinButton(i, "pin-" + std::to_string(i), Bytes{static_cast<std::uint8_t>('a' + i)},
                              ButtonType::REPLICA);
         }
         return std::string("<div class='code-layout'></div>");
@@ -317,7 +317,7 @@ protected:
 TEST(AnswersTest, KeyboardCellsAreRecordedByTheKeyboard) {
     KeyboardGui gui;
     gui.openDialog([&] {
-        gui.addPinButton(5, std::string("pin-5"), Bytes{1}, ButtonType::KEYBOARD);
+        gui.context().addPinButton(5, std::string("pin-5"), Bytes{1}, ButtonType::KEYBOARD);
         return std::string("<p>k</p>");
     });
     tap(gui, "pin=5");
@@ -329,8 +329,8 @@ TEST(AnswersTest, KeyboardCellsAreRecordedByTheKeyboard) {
 TEST(AnswersTest, ASelectionGivesItsValue) {
     TestGui gui;
     const auto ticket = gui.openDialog([&] {
-        gui.addPinButton(0, std::string("device-0"), Bytes{0xAA}, ButtonType::SELECTION);
-        gui.addPinButton(1, std::string("device-1"), Bytes{0xBB, 0xCC}, ButtonType::SELECTION);
+        gui.context().addPinButton(0, std::string("device-0"), Bytes{0xAA}, ButtonType::SELECTION);
+        gui.context().addPinButton(1, std::string("device-1"), Bytes{0xBB, 0xCC}, ButtonType::SELECTION);
         return std::string("<p>devices</p>");
     });
     tap(gui, "selection=1");
@@ -344,24 +344,24 @@ TEST(AnswersTest, ASelectionGivesItsValue) {
 
 TEST(AnswersTest, ARenderNeverClearsTheButtonsOfAnOpenDialog) {
     TestGui gui;
-    gui.addButton("stale", 1, [] {}, std::nullopt);
+    gui.context().addButton("stale", 1, [] {}, std::nullopt);
     const auto ticket = gui.openDialog([&] {
-        gui.addButton("OK", 1, nullptr, std::nullopt);
+        gui.context().addButton("OK", 1, nullptr, std::nullopt);
         return std::string("<p>q</p>");
     });
     // The stale page's button with an action is gone: the tap answers.
-    ASSERT_NE(gui.getButton(1), nullptr);
-    EXPECT_FALSE(gui.getButton(1)->getAction());
+    ASSERT_NE(gui.context().getButton(1), nullptr);
+    EXPECT_FALSE(gui.context().getButton(1)->getAction());
     gui.cleanButtons();  // what a page builder may do while rendering
-    ASSERT_NE(gui.getButton(1), nullptr);
+    ASSERT_NE(gui.context().getButton(1), nullptr);
     gui.renderScreen();
-    EXPECT_NE(gui.getButton(1), nullptr);
+    EXPECT_NE(gui.context().getButton(1), nullptr);
     gui.cleanup();
-    EXPECT_EQ(gui.getButton(1), nullptr);
+    EXPECT_EQ(gui.context().getButton(1), nullptr);
     EXPECT_TRUE(ticket->await().cancelled);
-    gui.addPinButton(1, std::nullopt, std::nullopt, ButtonType::KEYBOARD);
+    gui.context().addPinButton(1, std::nullopt, std::nullopt, ButtonType::KEYBOARD);
     gui.cleanButtons();  // no dialog: cleared
-    EXPECT_EQ(gui.getPinButton(1), nullptr);
+    EXPECT_EQ(gui.context().getPinButton(1), nullptr);
 }
 
 TEST(AnswersTest, OnlyTheOpenDialogTakesNewMarkupOrACancel) {

@@ -34,7 +34,7 @@ const WebHost::ViewId kControl(WebHost::CONTROL_VIEW);
 class Binding : public WebGuiViews {
 public:
     explicit Binding(const ResourceLoader& resources) : WebGuiViews(resources) {
-        setPersistence(std::make_shared<test::FakeTables>());
+        context().setPersistence(std::make_shared<test::FakeTables>());
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         setPrefsRecord(prefs);
@@ -122,12 +122,12 @@ TEST_F(BindingTest, TheThirteenAssetsAreServedUnderTheirNamesWithTheirTypes) {
 TEST_F(BindingTest, AMissingFontOrImageKeepsTheOthersInTheirPlaces) {
     const auto partial = namedAssets({"/poppins_medium.ttf", "/bcg_home_in.jpg", "/style2.css"});
     Binding other(*partial);
-    EXPECT_TRUE(other.assets().getFileFont(0).empty());
-    EXPECT_EQ(text(other.assets().getFileFont(1)), "[/poppins_semibold.ttf]");
-    EXPECT_EQ(text(other.assets().getFileImg(0)), "[/bcg_home_0.jpg]");
-    EXPECT_TRUE(other.assets().getFileImg(1).empty());
-    EXPECT_EQ(text(other.assets().getFileImg(2)), "[/bcg_home_2.png]");
-    EXPECT_EQ(other.assets().getFileCss(), "[/style.css][/style_ios.css]");
+    EXPECT_TRUE(other.context().assets().getFileFont(0).empty());
+    EXPECT_EQ(text(other.context().assets().getFileFont(1)), "[/poppins_semibold.ttf]");
+    EXPECT_EQ(text(other.context().assets().getFileImg(0)), "[/bcg_home_0.jpg]");
+    EXPECT_TRUE(other.context().assets().getFileImg(1).empty());
+    EXPECT_EQ(text(other.context().assets().getFileImg(2)), "[/bcg_home_2.png]");
+    EXPECT_EQ(other.context().assets().getFileCss(), "[/style.css][/style_ios.css]");
 }
 
 TEST_F(BindingTest, ARefreshLoadsExactlyTheControlPageAndTheSchemeAnswersTheScreen) {
@@ -183,7 +183,7 @@ TEST_F(BindingTest, TheLayoutFollowsEachDisplayMode) {
                                            {DisplayMode::DEFAULT, 1000, 0}}) {
         SCOPED_TRACE(row.mode.name());
         gui.setDisplayMode(row.mode);
-        EXPECT_EQ(gui.getDisplayMode(), row.mode);
+        EXPECT_EQ(gui.context().getDisplayMode(), row.mode);
         EXPECT_EQ(host->getLayout().controlHeight(), row.control);
         EXPECT_EQ(host->getLayout().shownContentHeight(), row.content);
     }
@@ -216,13 +216,13 @@ TEST_F(BindingTest, OnlyAnAddressThatBeginsEncodedIsDecodedBeforeItLoads) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].url, "https://bank.example/");
     EXPECT_EQ(pages[1].url, "https://site.example/a%20b");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(host->getLayout().controlHeight(), 300);
     EXPECT_EQ(gui.getContentUrl(), "https://site.example/a%20b");
 }
 
 TEST_F(BindingTest, APageThatFailsTheConnectionTestShowsThePageNotFound) {
-    gui.setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    gui.context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui.setConnectionTest([](const std::string& url) { return url.find("down") == std::string::npos; });
     const std::size_t before = host->pageCount(kControl);
     gui.loadPage("https://down.example/");
@@ -231,7 +231,7 @@ TEST_F(BindingTest, APageThatFailsTheConnectionTestShowsThePageNotFound) {
     EXPECT_EQ(page->html, gui.pageNotFoundHtml());
     // In the interface's language.
     EXPECT_NE(page->html.find("This site is not available"), std::string::npos);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::BROWSER);
     EXPECT_GT(host->waitForPageAfter(kControl, before), before);  // the control view is shown again
 }
 

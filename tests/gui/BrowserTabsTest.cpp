@@ -32,13 +32,13 @@ TEST(BrowserTabsTest, KeysCountUpAndAreNeverReused) {
 TEST(BrowserTabsTest, ClosingTheOnlyTabLeavesOneEmptyTabAndTheMainScreen) {
     TabsGui gui;
     gui.tabStrip().addTab(std::string("https://bank.example/"));
-    ASSERT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    ASSERT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     const auto removed = gui.closeTab("1");
     ASSERT_NE(removed, nullptr);
     EXPECT_EQ(gui.tabs->count(), 1);
     EXPECT_EQ(gui.tabs->getCurrentTab(), "2");
     EXPECT_EQ(gui.tabs->getCurrent()->getUrl(), std::nullopt);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST(BrowserTabsTest, ClosingTheCurrentTabMakesTheLastOneCurrent) {
@@ -49,7 +49,7 @@ TEST(BrowserTabsTest, ClosingTheCurrentTabMakesTheLastOneCurrent) {
     gui.selectTab("1");
     gui.closeTab("1");
     EXPECT_EQ(gui.tabs->getCurrentTab(), "3");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     gui.closeTab("2");
     EXPECT_EQ(gui.tabs->getCurrentTab(), "3") << "closing another tab keeps the current one";
     EXPECT_EQ(gui.closeTab("9"), nullptr);
@@ -73,11 +73,11 @@ TEST(BrowserTabsTest, SelectingShowsTheTabsPageOrTheMainScreen) {
     gui.tabStrip().addTab(std::string("https://b.example/"));
     gui.setSearchText("typed");
     gui.selectTab("1");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     EXPECT_EQ(gui.topBar().getSearchText(), "");
     gui.selectTab("2");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::BROWSER);
     gui.selectTab("77");
     EXPECT_EQ(gui.tabs->getCurrentTab(), "1") << "an unknown key selects the first tab";
 }
@@ -101,15 +101,15 @@ TEST(BrowserTabsTest, BackFromTheFirstPageShowsMainAndForwardReturns) {
     gui.tabStrip().addTab(std::string("https://a.example/"));
     EXPECT_FALSE(gui.canGoForward());
     gui.browserBack();
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     EXPECT_EQ(gui.tabs->getCurrent()->getPosition(), -1);
     EXPECT_TRUE(gui.canGoForward());
     gui.browserForward();
     EXPECT_EQ(gui.loads.back(), "https://a.example/");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui.tabs->getCurrent()->getPosition(), 0);
     gui.browserForward();
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN) << "forward at the end shows the main screen";
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN) << "forward at the end shows the main screen";
     EXPECT_EQ(gui.tabs->getCurrent()->getPosition(), 0);
 }
 

@@ -166,8 +166,8 @@ TEST(BrowsingDataTest, WipeRunsItsStepsInOrderAndLeavesOneEmptyTab) {
     gui.mainPage().setWorkspaceUrl(std::string("https://ws.example/"));
     gui.setSearchText("typed");
     gui.setSearchPosition(4);
-    gui.setCurrentProvider(std::make_shared<VornProviderRecord>());
-    gui.setCurrentService(std::make_shared<VornServiceRecord>());
+    gui.context().setCurrentProvider(std::make_shared<VornProviderRecord>());
+    gui.context().setCurrentService(std::make_shared<VornServiceRecord>());
     gui.commands().insertOrUpdate(std::make_shared<ServerCommand>());
     gui.tabs->addTab(std::optional<std::string>("https://a.example/"));
     gui.tabs->addTab(std::optional<std::string>("https://b.example/"));
@@ -181,8 +181,8 @@ TEST(BrowsingDataTest, WipeRunsItsStepsInOrderAndLeavesOneEmptyTab) {
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
     EXPECT_EQ(gui.topBar().getSearchText(), "");
     EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
-    EXPECT_EQ(gui.getCurrentProvider(), nullptr);
-    EXPECT_EQ(gui.getCurrentService(), nullptr);
+    EXPECT_EQ(gui.context().getCurrentProvider(), nullptr);
+    EXPECT_EQ(gui.context().getCurrentService(), nullptr);
     EXPECT_EQ(gui.prefs().getSetup(), 0);
     ASSERT_EQ(gui.tabs->count(), 1);
     EXPECT_EQ(gui.tabs->getCurrent()->getUrl(), std::nullopt);

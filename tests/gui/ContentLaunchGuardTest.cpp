@@ -104,7 +104,7 @@ TEST_F(ContentLaunchGuardHeadless, OnlyANavigationTheUserStartedRunsALaunch) {
             EXPECT_EQ(rowGuard.tasks(), tasks);
             EXPECT_EQ(rowGuard.logins(), 0u);
             EXPECT_EQ(log.linesWith("launch refused").size(), 1u);
-            EXPECT_EQ(rowGuard.gui().getScreenType(), VornCommand::MAIN);
+            EXPECT_EQ(rowGuard.gui().context().getScreenType(), VornCommand::MAIN);
         }
         EXPECT_FALSE(rowHost->currentPage(view).has_value()) << "a launch URL never loads in the view";
         expectNoSecretLogged();
@@ -186,7 +186,7 @@ TEST_F(ContentLaunchGuardHeadless, TheNoticeSpeaksTheScreensLanguage) {
         SCOPED_TRACE(row.lang);
         auto rowHost = std::make_shared<HeadlessWebHost>(1000);
         test::LaunchGuardGui rowGuard(rowHost);
-        rowGuard.gui().getVornRes()->setLang(row.lang);
+        rowGuard.gui().context().getVornRes()->setLang(row.lang);
         rowHost->tap(rowGuard.view(0), LAUNCH, true);
         ASSERT_TRUE(rowGuard.client(0).waitForLogins(1, WATCHDOG));
         rowHost->tap(rowGuard.view(1), LAUNCH, true);
@@ -283,7 +283,7 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
                 const std::int32_t handedOn = rowGuard.tasks() - tasks;
                 rowGuard.gui().shutdown();
                 rowHost->runOnUiThreadAndWait([] {});
-                const VornCommand shown = rowGuard.gui().getScreenType();
+                const VornCommand shown = rowGuard.gui().context().getScreenType();
                 const std::size_t loaded = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]) - seen;
                 if (!clicked) {
                     EXPECT_EQ(shown, VornCommand::BROWSER) << shown.name();

@@ -149,8 +149,8 @@ TEST(ContentNavigationTest, MainAndScanFromAContentPage) {
 
     const WebGuiAction main = gui.processContentUrl("http://vorndirective?command=main");
     EXPECT_EQ(main.getActionType()->toString(), "NTD");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::DEFAULT);
     EXPECT_TRUE(tabs->getCurrent()->getHistory().empty());
 
     const WebGuiAction scan = gui.processContentUrl("http://vorndirective?command=SCAN");
@@ -169,7 +169,7 @@ TEST(ContentNavigationTest, NoContentDirectiveWhileADialogIsOpen) {
     }
     EXPECT_EQ(gui.getDialog(), std::optional<std::string>("<div>question</div>"));
     EXPECT_EQ(gui.getAnswer(), 0);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     gui.cancelDialogs();
 }
 
@@ -248,11 +248,11 @@ TEST(ContentNavigationTest, ReturnUrlsAfterALoginInAContentView) {
     EXPECT_FALSE(gui.processReturnUrl("https://bank.example/?x=1"));
     gui.setScreen(VornCommand::SCAN);
     EXPECT_TRUE(gui.processReturnUrl("https://bank.example/?a=1&finalAction=NONE"));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::SCAN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::SCAN);
     gui.setScreen(VornCommand::BROWSER);
     EXPECT_FALSE(gui.processReturnUrl("https://bank.example/?a=1&finalAction=NONE"));
     EXPECT_TRUE(gui.processReturnUrl("https://bank.example/?a=1&finalAction=NONE&finalAction=MAIN"));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST(ContentNavigationTest, TheHomeServerPageIsTheOneUnderItsAddress) {

@@ -98,12 +98,12 @@ TEST(ControlCommandsTest, ScreenCommandsShowTheirScreenWhateverTheLetterCase) {
     for (const Row& row : rows) {
         CommandGui gui;
         EXPECT_EQ(gui.run(std::string("command=") + row.command), Type::REFRESH) << row.command;
-        EXPECT_EQ(gui.getScreenType(), row.screen) << row.command;
+        EXPECT_EQ(gui.context().getScreenType(), row.screen) << row.command;
     }
     CommandGui gui;
     gui.setScreen(VornCommand::SETTINGS);
     EXPECT_EQ(gui.run("command=NO_SUCH_COMMAND"), Type::NTD);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
 }
 
 TEST(ControlCommandsTest, TheScannerIsStoppedByEveryCommandButScan) {
@@ -121,7 +121,7 @@ TEST(ControlCommandsTest, TheScannerIsStoppedByEveryCommandButScan) {
     gui.setScreen(VornCommand::SCAN);
     EXPECT_EQ(gui.run("command=MAIN"), Type::REFRESH);
     EXPECT_EQ(gui.calls, (std::vector<std::string>{"stopScan"}));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST(ControlCommandsTest, TabCommands) {
@@ -151,13 +151,13 @@ TEST(ControlCommandsTest, TabCommands) {
 
     EXPECT_EQ(gui.run("command=ADD_BROWSER_TAB"), Type::REFRESH);
     EXPECT_EQ(gui.tabs->count(), 2);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
 
     gui.setScreen(VornCommand::BROWSER);
     gui.calls.clear();
     EXPECT_EQ(gui.run("command=CLOSE_BROWSER"), Type::REFRESH);
     EXPECT_EQ(gui.calls, (std::vector<std::string>{"stopBrowserActions"}));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST(ControlCommandsTest, BrowserNavigationDependsOnTheScreen) {
@@ -215,7 +215,7 @@ TEST(ControlCommandsTest, ProviderLevelCyclesAndIsStored) {
     auto provider = std::make_shared<VornProviderRecord>();
     provider->setName(std::string("p"));
     provider->setSecurityLevel(0);
-    gui.setCurrentProvider(provider);
+    gui.context().setCurrentProvider(provider);
     std::vector<std::int32_t> seen;
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(gui.run("command=CHANGE_PROVIDER_LEVEL"), Type::REFRESH);
@@ -234,7 +234,7 @@ TEST(ControlCommandsTest, ServiceVisibilityToggles) {
     auto service = std::make_shared<VornServiceRecord>();
     service->setName(std::string("s"));
     service->setVisibility(3);
-    gui.setCurrentService(service);
+    gui.context().setCurrentService(service);
     EXPECT_EQ(gui.run("command=CHANGE_SERVICE_VISIBILITY"), Type::REFRESH);
     EXPECT_EQ(service->getVisibility(), 0);
     EXPECT_EQ(gui.run("command=CHANGE_SERVICE_VISIBILITY"), Type::REFRESH);
@@ -282,7 +282,7 @@ TEST(ControlCommandsTest, CaptureStartTurnsTheUserMethodsIntoScripts) {
     user->setMethods(methods);
 
     EXPECT_EQ(gui.run("command=UBC_INIT_CAPTURE"), Type::REFRESH);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::BROWSER);
     for (const ServerMethod& method : user->getMethods()->getList()) {
         EXPECT_EQ(method.getType(), CommandType::SCRIPT);
         EXPECT_EQ(method.getCachedScript(), std::nullopt);

@@ -111,10 +111,10 @@ TEST_F(DialogsTest, EachBlockingDialogShowsItsButtonsInOrderAndAnswersTheTappedO
         user.mark();
         auto answer = background([&] { return row.open(*gui); });
         EXPECT_EQ(shownButtons(), row.buttons);
-        EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+        EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
         user.tapUrl("http://vorndirective?button=" + row.tap);
         EXPECT_EQ(answer.get(), row.result);
-        EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+        EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
     }
 }
 
@@ -554,7 +554,7 @@ TEST_F(DialogsTest, TheLockedScreenCountsDownUntilTheUserLeavesIt) {
     EXPECT_NE(user.dom().bodyText().find("0:00:00"), std::string::npos);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_back)));
     done.get();
-    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST_F(DialogsTest, TouchIdIsOfferedOnlyWithABiometricServiceAndACancelIsNoPass) {
@@ -620,7 +620,7 @@ TEST_F(DialogsTest, TheQrScreenShowsCancelAndKeepsScanRegisteredOnly) {
     ASSERT_NE(shownText, nullptr);
     EXPECT_EQ(shownText->text, text);
     EXPECT_EQ(buttons(page), std::vector<std::string>{"0 btn btn-outline-gradient  btn-2  "});
-    const auto scan = gui->getButton(1);
+    const auto scan = gui->context().getButton(1);
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->getCommand(), VornCommand::SCAN);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel)));

@@ -37,7 +37,7 @@ void run(const std::vector<Row>& rows, VornCommand start = VornCommand::MAIN) {
         if (row.actionUrl) {
             EXPECT_EQ(action.getUrl(), *row.actionUrl);
         }
-        EXPECT_EQ(gui.getScreenType(), row.screenAfter.value_or(start));
+        EXPECT_EQ(gui.context().getScreenType(), row.screenAfter.value_or(start));
         EXPECT_EQ(action.getXUrl(), row.xUrl);
         EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
     }
@@ -115,7 +115,7 @@ TEST(DispatcherTest, LaunchUrlsLoadLinksAndOutsideViews) {
     });
     TestGui gui;
     gui.processControlUrl("kelmar://callback?id=1");
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::AUTH);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::AUTH);
 }
 
 TEST(DispatcherTest, AddressBarAndOpenUrl) {
@@ -164,8 +164,8 @@ TEST(DispatcherTest, AddressBarAndOpenUrl) {
     EXPECT_EQ(typing.getActionType(), WebGuiActionType::NTD);
     EXPECT_EQ(gui.topBar().getSearchText(), "two wor");
     EXPECT_EQ(gui.topBar().getSearchPosition(), 7);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
-    EXPECT_EQ(gui.getLastScreen(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getLastScreen(), VornCommand::BROWSER);
     gui.processControlUrl("http://vorndirective?websearch=x&position=seven");
     EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
     EXPECT_EQ(gui.topBar().getSearchText(), "x");
@@ -205,9 +205,9 @@ TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
         EXPECT_EQ(typing.getActionType(), WebGuiActionType::NTD);
         EXPECT_EQ(gui.topBar().getSearchText(), "por t");
         EXPECT_EQ(gui.topBar().getSearchPosition(), 4);
-        EXPECT_EQ(gui.getLastScreen(), VornCommand::BROWSER);
-        EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
-        EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
+        EXPECT_EQ(gui.context().getLastScreen(), VornCommand::BROWSER);
+        EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
+        EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::DEFAULT);
         EXPECT_EQ(gui.refreshes() > before, row.rendered);
         EXPECT_EQ(gui.getDialog().has_value(), false);
         if (ticket) {
@@ -247,13 +247,13 @@ TEST(DispatcherTest, TheFirstParameterInTheOrderDecides) {
         TestGui gui;
         gui.setScreen(VornCommand::WORKING);
         const auto ticket = gui.openDialog([&gui] {
-            gui.addPinButton(0, std::nullopt, Bytes{7}, ButtonType::REPLICA);
+            gui.context().addPinButton(0, std::nullopt, Bytes{7}, ButtonType::REPLICA);
             return std::string("<p>q</p>");
         });
         const auto action = gui.processControlUrl("http://vorndirective?" + row.query);
         EXPECT_EQ(action.getActionType(), row.type);
         const std::string effect = row.effect;
-        EXPECT_EQ(gui.getScreenType() == VornCommand::SETTINGS, effect == "screen");
+        EXPECT_EQ(gui.context().getScreenType() == VornCommand::SETTINGS, effect == "screen");
         EXPECT_EQ(gui.getByteResponseCount() == 1, effect == "pin");
         EXPECT_EQ(ticket->isClosed() && !ticket->await().cancelled, effect == "selection" || effect == "button" ||
                                                                        effect == "text");
@@ -339,7 +339,7 @@ TEST(DispatcherTest, NumbersThatAreNoNumbersAnswerNothing) {
         TestGui gui;
         test::LogCapture log;
         const auto ticket = gui.openDialog([&gui] {
-            gui.addButton("OK", 1, nullptr, std::nullopt);
+            gui.context().addButton("OK", 1, nullptr, std::nullopt);
             return std::string("<div>question</div>");
         });
         const auto action = gui.processControlUrl(std::string("http://vorndirective?") + row.query);

@@ -40,9 +40,9 @@ protected:
     FirstRunHintTest()
         : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<HintGui>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
-        gui->setVornRes(
+        gui->context().setVornRes(
             VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        gui->setPersistence(std::make_shared<test::FakeTables>());
+        gui->context().setPersistence(std::make_shared<test::FakeTables>());
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
@@ -59,7 +59,7 @@ protected:
                           [this, mode] { return gui->getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), mode); });
     }
     std::string res(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->getVornRes().*getter)().value_or(std::string());
+        return (*gui->context().getVornRes().*getter)().value_or(std::string());
     }
     bool hintShown() {
         return user.waitFor([&](const PageDom& page) {
@@ -88,7 +88,7 @@ TEST_F(FirstRunHintTest, ANewCodeWithoutOneStartsWithTheHintAndContinueLeadsToTh
     EXPECT_NE(page.bodyText().find(res(&VornRes::get_pc_create_now)), std::string::npos);
     ASSERT_NE(page.byId("cancel"), nullptr);
     EXPECT_EQ(page.byId("cancel")->text, res(&VornRes::get_cancel));
-    EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
     ASSERT_TRUE(gui->getDialog().has_value());
     test::expectGolden("first-run-hint.html", *gui->getDialog());
     user.mark();

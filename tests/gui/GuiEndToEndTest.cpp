@@ -116,12 +116,12 @@ protected:
         TransportSettings::ref.set(std::make_shared<const TransportSettings>(settings));
         ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
 
-        gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         prefs->setSecurityLevel(2);
         gui->setPrefsRecord(prefs);
-        gui->setPersistence(tables);
+        gui->context().setPersistence(tables);
         gui->setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
@@ -300,7 +300,7 @@ protected:
     }
 
     std::string text(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->getVornRes().*getter)().value_or(std::string());
+        return (*gui->context().getVornRes().*getter)().value_or(std::string());
     }
 
     // Every file of the identity store, name and bytes.
@@ -623,7 +623,7 @@ TEST_F(GuiEndToEnd, AFailedRunSaysWhatFailedOnItsResultPage) {
         const std::string shown = user.dom().bodyText();
         EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
         EXPECT_NE(shown.find(text(&VornRes::get_error)), std::string::npos) << shown;
-        EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(row.shown));
+        EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>(row.shown));
     }
 }
 
@@ -633,7 +633,7 @@ TEST_F(GuiEndToEnd, AFailedRunSaysWhatFailedOnItsResultPage) {
 class RunEndTexts : public GuiEndToEnd {
 protected:
     RunEndTexts() {
-        workflow->setVornRes(gui->getVornRes());
+        workflow->setVornRes(gui->context().getVornRes());
         ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
     }
     ~RunEndTexts() override { LoginProcessor::setVornStatus(true); }
@@ -774,7 +774,7 @@ TEST_F(RunEndTexts, EachFailedEndSaysItsOwnTextInEveryLanguage) {
     const PeerSetup fresh = peer->peer().setup();
     int serial = 0;
     for (const std::string lang : {"en", "cz", "sk"}) {
-        gui->getVornRes()->setLang(lang);
+        gui->context().getVornRes()->setLang(lang);
         for (const Row& row : rows) {
             SCOPED_TRACE(lang + ": " + row.name);
             peer->peer().setup() = fresh;
@@ -826,7 +826,7 @@ TEST_F(RunEndTexts, ARunWhileTheStoreStandsBySaysItWasNotDone) {
     ASSERT_TRUE(store->isStandbyMode());
     for (const std::string lang : {"en", "cz", "sk"}) {
         SCOPED_TRACE(lang);
-        gui->getVornRes()->setLang(lang);
+        gui->context().getVornRes()->setLang(lang);
         // A new identity: the store has lost the old one with its files.
         peer->peer().setup().spid = "standby-" + lang + ".example";
         const std::string launch = server.newLaunch(RefProtocolSide::Run::INIT, true).callback;
@@ -863,7 +863,7 @@ TEST_F(RunEndTexts, ARunWhileTheStoreStandsBySaysItWasNotDone) {
 // table lacks.
 TEST_F(RunEndTexts, EveryMessageCodeHasATextInEveryLanguage) {
     for (const std::string lang : {"en", "cz", "sk"}) {
-        gui->getVornRes()->setLang(lang);
+        gui->context().getVornRes()->setLang(lang);
         for (const VornCoreMessageCode code : VornCoreMessageCode::values()) {
             if (code == VornCoreMessageCode::UNKNOWN) {
                 continue;
@@ -920,7 +920,7 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
     int serial = 0;
     for (const std::string lang : {"en", "cz", "sk"}) {
         SCOPED_TRACE(lang);
-        gui->getVornRes()->setLang(lang);
+        gui->context().getVornRes()->setLang(lang);
         peer->peer().setup() = fresh;
         peer->peer().setup().spid = "cancelled-" + std::to_string(serial++) + ".example";
         std::shared_ptr<LoginProcessor> processor;
@@ -989,7 +989,7 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
 class WayBackFromAForgottenIdentity : public GuiEndToEnd {
 protected:
     WayBackFromAForgottenIdentity() {
-        workflow->setVornRes(gui->getVornRes());
+        workflow->setVornRes(gui->context().getVornRes());
         VornCoreExtObjectSet::install();
         VornLocalFactorMain::install();
         // As the program's server does, with the factors wired.

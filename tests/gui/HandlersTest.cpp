@@ -146,7 +146,7 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
         std::lock_guard lock(gui.guiMutex());
         EXPECT_EQ(gui.contentAddresses().authCertificates().at("shop.example"), Base64::encode(PAGE_DER));
     }
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/done?authId=1"}));
 
     // Only the part after the marker starts the login.
@@ -206,7 +206,7 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
             recorded = found != gui.contentAddresses().authCertificates().end() && found->second == Base64::encode(PAGE_DER);
         }
         EXPECT_EQ(recorded, row.recorded) << row.name;
-        EXPECT_EQ(gui.getScreenType(), row.screen) << row.name;
+        EXPECT_EQ(gui.context().getScreenType(), row.screen) << row.name;
         EXPECT_EQ(gui.isRunFailed(), row.screen == VornCommand::FINISH) << row.name;
         EXPECT_EQ(gui.loads, row.loads) << row.name;
     }
@@ -221,7 +221,7 @@ TEST(HandlersTest, ARunWhoseOwnEndSaidSuccessNeedsNoReturnAddress) {
     outcome.hasResult = true;
     outcome.finalAction = VornFinalActionType::CLOSE_VORN;
     client.handleOutcome(outcome, std::nullopt, std::nullopt);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     EXPECT_FALSE(gui.isRunFailed());
 }
 
@@ -231,7 +231,7 @@ TEST(HandlersTest, TheControlHandler) {
     const int before = gui.refreshes();
     EXPECT_FALSE(control.shouldNavigate("http://vorndirective?command=SETTINGS"));
     EXPECT_GT(gui.refreshes(), before);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
     EXPECT_TRUE(control.shouldNavigate("vorndirective://vorndirective"));
     EXPECT_FALSE(control.shouldNavigate("https://load?news.example/"));
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://news.example/"}));
@@ -278,7 +278,7 @@ TEST(HandlersTest, ALaunchLinkOnAScreenRunsTheCurrentTabsLogin) {
     EXPECT_FALSE(control.shouldNavigate("kelmar://callback?id=9"));
     EXPECT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?id=9"}));
     // No result: the failed run's page, leading back to the main screen it started on.
-    EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::FINISH);
     EXPECT_TRUE(gui.isRunFailed());
     EXPECT_EQ(gui.getRunOrigin(), VornCommand::MAIN);
 }

@@ -31,20 +31,20 @@ struct Slot {
 const std::vector<Slot>& slots() {
     static const std::vector<Slot> all = {
         {"button label", true,
-         [](TestGui& gui, const std::string& v) { return gui.addButton(v, 1, nullptr, std::nullopt)->html(); }},
+         [](TestGui& gui, const std::string& v) { return gui.context().addButton(v, 1, nullptr, std::nullopt)->html(); }},
         {"text button label", true,
          [](TestGui& gui, const std::string& v) {
-             auto button = gui.addButton(v, 1, nullptr, std::nullopt);
+             auto button = gui.context().addButton(v, 1, nullptr, std::nullopt);
              button->setType(ButtonType::TEXT);
              return button->html();
          }},
         {"button id", false,
          [](TestGui& gui, const std::string& v) {
-             auto button = gui.addPinButton(2, v, std::nullopt, ButtonType::SELECTION);
+             auto button = gui.context().addPinButton(2, v, std::nullopt, ButtonType::SELECTION);
              return button->html();
          }},
         {"button class", false,
-         [](TestGui& gui, const std::string& v) { return gui.addButton("OK", 0, nullptr, v)->html(); }},
+         [](TestGui& gui, const std::string& v) { return gui.context().addButton("OK", 0, nullptr, v)->html(); }},
         {"command input", false,
          [](TestGui&, const std::string& v) {
              HtmlButton button("Go", 0, ButtonType::COMMAND, "menu");
@@ -54,11 +54,11 @@ const std::vector<Slot>& slots() {
         {"title", true, [](TestGui&, const std::string& v) { return "<h2>" + HtmlText::escape(v) + "</h2>"; }},
         {"dialog markup", true, [](TestGui&, const std::string& v) { return HtmlText::filterDialog(v); }},
         {"image class", false,
-         [](TestGui& gui, const std::string& v) { return gui.htmlImage(Bytes{1, 2, 3}, v); }},
+         [](TestGui&, const std::string& v) { return ScreenContext::htmlImage(Bytes{1, 2, 3}, v); }},
         {"image data", false,
-         [](TestGui& gui, const std::string& v) { return gui.htmlImage(std::optional<std::string>(v), "pic"); }},
+         [](TestGui&, const std::string& v) { return ScreenContext::htmlImage(std::optional<std::string>(v), "pic"); }},
         {"link target", false,
-         [](TestGui& gui, const std::string& v) { return "<a" + gui.htmlHref(v) + ">Open</a>"; }},
+         [](TestGui&, const std::string& v) { return "<a" + ScreenContext::htmlHref(v) + ">Open</a>"; }},
         // The top bar, the tab list and the settings page, each drawn with the value in its place.
         {"tab title in the strip", false,
          [](TestGui&, const std::string& v) {
@@ -103,8 +103,8 @@ const std::vector<Slot>& slots() {
              return screens.htmlSettings();
          }},
         {"command value", false,
-         [](TestGui& gui, const std::string& v) {
-             return "<div" + gui.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, v) + ">Tab</div>";
+         [](TestGui&, const std::string& v) {
+             return "<div" + ScreenContext::htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, v) + ">Tab</div>";
          }},
     };
     return all;
@@ -208,9 +208,8 @@ TEST(HostileTextTest, OutsideTextStaysText) {
 TEST(HostileTextTest, AScriptStringCarriesTheValueIntact) {
     // A value inside the handler's script string reaches the script as it
     // was: the handler the parser reads holds the escaped string.
-    TestGui gui;
     const std::string value = "a\"b'c</script>\xE2\x80\xA8";
-    const PageDom dom("<div" + gui.htmlCall(VornCommand::REMOVE_STAR, value) + ">x</div>");
+    const PageDom dom("<div" + ScreenContext::htmlCall(VornCommand::REMOVE_STAR, value) + ">x</div>");
     ASSERT_EQ(dom.handlers().size(), 1u);
     EXPECT_EQ(dom.handlers()[0],
               "event.stopPropagation(); callVorn(\"http://vorndirective?command=REMOVE_STAR&VALUE=a%22b%27c%3C%2Fscript%3E%E2%80%A8\"); "

@@ -67,8 +67,8 @@ public:
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui_->setPrefsRecord(prefs);
-        gui_->setPersistence(std::make_shared<FakeTables>());
-        gui_->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui_->context().setPersistence(std::make_shared<FakeTables>());
+        gui_->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
         gui_->tabStrip().setTabControl(tabs_);
         gui_->setHost(host_);
         for (int n = 0; n < 2; ++n) {

@@ -14,7 +14,7 @@ namespace {
 // The main page's favourites grid, workspace applications and waiting note.
 class MainMenuTest : public ::testing::Test {
 protected:
-    MainMenuTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) { gui->setPersistence(tables); }
+    MainMenuTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) { gui->context().setPersistence(tables); }
 
     void favourite(const std::string& id, const std::string& url, const std::string& title) {
         tables->bookmarks.push_back(VornBrowsingEntry{id, url, title, std::nullopt, false});

@@ -99,13 +99,13 @@ TEST(PageAssemblyTest, FirstRunShowsTheWelcomeBodyUnderTheMainId) {
         EXPECT_EQ(dom.byTag("body").front()->attributes.at("id"), "vorn-main");
         EXPECT_NE(dom.byId("test-welcome"), nullptr);
         EXPECT_EQ(dom.byId("main-normal"), nullptr);
-        EXPECT_EQ(gui.getScreenType(), VornCommand::WELCOME);
+        EXPECT_EQ(gui.context().getScreenType(), VornCommand::WELCOME);
         const PageDom second(gui.renderScreen());
         EXPECT_EQ(second.byTag("body").front()->attributes.at("id"), "vorn-welcome");
     }
     TestGui done;
     done.renderScreen();
-    EXPECT_EQ(done.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(done.context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST(PageAssemblyTest, BodiesByScreen) {
@@ -179,15 +179,15 @@ TEST(PageAssemblyTest, TheWelcomePageLoadsAKnownWorkspace) {
     gui.setScreen(VornCommand::WELCOME);
     gui.renderScreen();
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://w.example/kelmar-join"}));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
 }
 
 TEST(PageAssemblyTest, AnOpenDialogIsTheAuthenticationBody) {
     TestGui gui;
     gui.setScreen(VornCommand::AUTH);
     const auto ticket = gui.openDialog([&gui] {
-        auto ok = gui.addButton("OK", 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
-        auto text = gui.addButton("Send", 1, nullptr, std::string("btn"));
+        auto ok = gui.context().addButton("OK", 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+        auto text = gui.context().addButton("Send", 1, nullptr, std::string("btn"));
         text->setType(ButtonType::TEXT);
         return "<div class='modal show modal--tiny' style='display:block;'><p>" + HtmlText::escape("Pay 10 € to \"Shop\"?") +
                "</p>" + ok->html() + text->html() + "</div>";
@@ -205,19 +205,19 @@ TEST(PageAssemblyTest, AnOpenDialogIsTheAuthenticationBody) {
 TEST(PageAssemblyTest, MarkupHelpers) {
     TestGui gui;
     std::string text;
-    text += gui.htmlCall(VornCommand::SETTINGS) + "\n";
-    text += gui.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, "3") + "\n";
-    text += gui.htmlCall(VornCommand::REMOVE_STAR, "a b&c'") + "\n";
-    text += gui.htmlHref("https://bank.example/login?a=1") + "\n";
-    text += gui.htmlHref("bank.example/login") + "\n";
-    text += gui.htmlImage(Bytes{0x89, 'P', 'N', 'G'}, "logo") + "\n";
-    text += gui.htmlImage(std::optional<std::string>(), "code-item") + "\n";
-    text += gui.htmlImage(std::optional<std::string>("iVBORw0KGgo="), "code-item");
+    text += ScreenContext::htmlCall(VornCommand::SETTINGS) + "\n";
+    text += ScreenContext::htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, "3") + "\n";
+    text += ScreenContext::htmlCall(VornCommand::REMOVE_STAR, "a b&c'") + "\n";
+    text += ScreenContext::htmlHref("https://bank.example/login?a=1") + "\n";
+    text += ScreenContext::htmlHref("bank.example/login") + "\n";
+    text += ScreenContext::htmlImage(Bytes{0x89, 'P', 'N', 'G'}, "logo") + "\n";
+    text += ScreenContext::htmlImage(std::optional<std::string>(), "code-item") + "\n";
+    text += ScreenContext::htmlImage(std::optional<std::string>("iVBORw0KGgo="), "code-item");
     expectGolden("markup.html", text);
-    EXPECT_EQ(gui.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, "3"),
+    EXPECT_EQ(ScreenContext::htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, "3"),
               " onclick='event.stopPropagation(); callVorn(\"http://vorndirective?command=ACTIVATE_BROWSER_TAB&VALUE=3\"); "
               "return true;' ");
-    EXPECT_EQ(gui.htmlHref("https://x.example/?q=1"), " href='https://load?https://x.example/?q=1' ");
+    EXPECT_EQ(ScreenContext::htmlHref("https://x.example/?q=1"), " href='https://load?https://x.example/?q=1' ");
     // A service's address reaches the main page without its scheme; a port must not pass for one.
     const std::pair<std::string, std::string> hosts[] = {
         {"127.0.0.1:8443/portal", "https://127.0.0.1:8443/portal"},
@@ -229,9 +229,9 @@ TEST(PageAssemblyTest, MarkupHelpers) {
         {"data:text/html,x", ""},
     };
     for (const auto& [address, target] : hosts) {
-        EXPECT_EQ(gui.htmlHref(address), " href='https://load?" + target + "' ") << address;
+        EXPECT_EQ(ScreenContext::htmlHref(address), " href='https://load?" + target + "' ") << address;
     }
-    EXPECT_EQ(gui.htmlImage(std::optional<std::string>(), "c"), "<img class='c' src='data:image/png;base64,' />");
+    EXPECT_EQ(ScreenContext::htmlImage(std::optional<std::string>(), "c"), "<img class='c' src='data:image/png;base64,' />");
 }
 
 TEST(PageAssemblyTest, ButtonForms) {
@@ -262,8 +262,8 @@ TEST(PageAssemblyTest, ButtonForms) {
     for (const auto& button : buttons) {
         text += button.html() + "\n";
     }
-    text += gui.createBackButton("ignored", nullptr) + "\n";
-    text += gui.createCancelButton("Cancel", nullptr);
+    text += gui.context().createBackButton("ignored", nullptr) + "\n";
+    text += gui.context().createCancelButton("Cancel", nullptr);
     expectGolden("buttons.html", text);
     EXPECT_EQ(HtmlButton().html(), "<a class=' vorn-button '  href='http://vorndirective?button=0'>OK</a>   ");
     EXPECT_EQ(HtmlButton("TEXT", 1, ButtonType::TEXT, "CSS").html(),

@@ -112,9 +112,9 @@ TEST_F(RunPagesTest, TheResultPageShowsTheStatusAndDoneLeadsHome) {
     const PageDom page(html);
     EXPECT_NE(page.bodyText().find("You are signed in at the bank"), std::string::npos);
     EXPECT_NE(page.bodyText().find(res(&VornRes::get_done)), std::string::npos);
-    ASSERT_NE(gui->getButton(0), nullptr);
-    EXPECT_EQ(gui->getButton(0)->getType(), ButtonType::NUMBER);
-    EXPECT_EQ(gui->getButton(0)->getCss(), "btn btn-gradient  btn-2 ");
+    ASSERT_NE(gui->context().getButton(0), nullptr);
+    EXPECT_EQ(gui->context().getButton(0)->getType(), ButtonType::NUMBER);
+    EXPECT_EQ(gui->context().getButton(0)->getCss(), "btn btn-gradient  btn-2 ");
 
     // Through the views: the result page, then Done.
     user.mark();
@@ -124,7 +124,7 @@ TEST_F(RunPagesTest, TheResultPageShowsTheStatusAndDoneLeadsHome) {
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("main-normal"));
-    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
 }
 
 // A run that ends without a success leaves its screens for the result page
@@ -170,16 +170,16 @@ TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
         gui->runPages().beginRun(row.origin == VornCommand::BROWSER);
         gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
                           std::nullopt, -1, std::nullopt);
-        ASSERT_EQ(gui->getScreenType(), VornCommand::AUTH);
+        ASSERT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
         gui->runPages().setProcessStatus(row.status);
         gui->setMainStatus(row.mainStatus);
         EXPECT_EQ(gui->endRun(row.end), row.failed);
         EXPECT_EQ(gui->isRunFailed(), row.failed);
         if (!row.failed) {
-            EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH) << "a success is left as the run left it";
+            EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH) << "a success is left as the run left it";
             continue;
         }
-        EXPECT_EQ(gui->getScreenType(), VornCommand::FINISH);
+        EXPECT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
         EXPECT_EQ(gui->getRunOrigin(), row.origin);
         const PageDom page(gui->renderScreen());
         EXPECT_NE(page.bodyText().find(row.text), std::string::npos) << page.bodyText();
@@ -200,7 +200,7 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     ASSERT_TRUE(user.waitForText(message));
     ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
     warned.get();
-    EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH) << "the warning gives the run's screen back";
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH) << "the warning gives the run's screen back";
 
     user.mark();
     ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
@@ -217,8 +217,8 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("bookmark")) << "the browser's bar";
-    EXPECT_EQ(gui->getScreenType(), VornCommand::BROWSER);
-    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
     EXPECT_FALSE(gui->isRunFailed());
     EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>("https://shop.example/cart"))
         << "the page is kept";
@@ -266,7 +266,7 @@ TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
         if (row.afterAFailedRunFromThePage) {
             gui->runPages().beginRun(true);
             ASSERT_TRUE(gui->endRun(End{}));
-            ASSERT_EQ(gui->getScreenType(), VornCommand::FINISH);
+            ASSERT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
         }
         gui->runPages().beginRun();
         user.mark();
@@ -296,8 +296,8 @@ TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
         user.mark();
         ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
         ASSERT_TRUE(user.waitForId("main-normal")) << user.dom().bodyText().substr(0, 300);
-        EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
-        EXPECT_EQ(gui->getDisplayMode(), DisplayMode::DEFAULT);
+        EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+        EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::DEFAULT);
         EXPECT_FALSE(gui->isRunFailed());
         EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>(signedIn))
             << "the tab keeps its page";
@@ -347,7 +347,7 @@ TEST_F(RunPagesTest, AnOutcomesCardIsHeadedAndItsDoneLeadsOn) {
         user.mark();
         ASSERT_TRUE(user.tapId("card-done"));
         ASSERT_TRUE(user.waitForId(row.afterId)) << user.dom().bodyText().substr(0, 300);
-        EXPECT_EQ(gui->getScreenType(), row.after);
+        EXPECT_EQ(gui->context().getScreenType(), row.after);
         EXPECT_EQ(gui->getDialog(), std::nullopt);
         if (!row.settingsTask) {
             gui->endRun(WebGuiScreens::RunEnd{});
@@ -363,16 +363,16 @@ TEST_F(RunPagesTest, ASettingsTaskLeftOnItsWorkingPageEndsOnAResultThatLeadsBack
     gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
                       std::nullopt, -1, std::nullopt);
     gui->setupDisplay(failed, VornProcessStatus::Red, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
-    ASSERT_EQ(gui->getScreenType(), VornCommand::AUTH);
+    ASSERT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
     user.mark();
     user.tapUrl("http://vorndirective?command=CHANGE_PF");
     ASSERT_TRUE(user.waitForText(failed));
-    EXPECT_EQ(gui->getScreenType(), VornCommand::FINISH);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
     EXPECT_EQ(headingOf(user.html()), res(&VornRes::get_error));
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("settings-left"));
-    EXPECT_EQ(gui->getScreenType(), VornCommand::SETTINGS);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::SETTINGS);
 }
 
 // A run begun on the scan's screen (a QR code from a picture) goes home
@@ -387,7 +387,7 @@ TEST_F(RunPagesTest, AFailedRunFromTheScanLeadsHome) {
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("main-normal"));
-    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
 }
 
 // Every way a run's result page is reached leads on: from every screen the
@@ -413,11 +413,11 @@ TEST_F(RunPagesTest, EveryResultPageLeadsOnToAScreenOfTheUsers) {
             gui->refreshResources();
         }
         ASSERT_TRUE(user.waitForText(res(&VornRes::get_done)));
-        ASSERT_EQ(gui->getScreenType(), VornCommand::FINISH);
+        ASSERT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
         user.mark();
         ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
         ASSERT_TRUE(user.waitFor([](const PageDom&) { return true; }));
-        EXPECT_FALSE(runsOwn(gui->getScreenType())) << gui->getScreenType().toString();
+        EXPECT_FALSE(runsOwn(gui->context().getScreenType())) << gui->context().getScreenType().toString();
     };
     for (const auto& row : VornCommand::table()) {
         const auto origin = VornCommand::create(row.name);
@@ -439,18 +439,18 @@ TEST_F(RunPagesTest, EveryResultPageLeadsOnToAScreenOfTheUsers) {
 
 TEST_F(RunPagesTest, AMissingStatusBecomesEmptyAndStaysSo) {
     finishFor(VornProcessStatus::Red, std::nullopt);
-    EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(""));
+    EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>(""));
     // A status that is there is left as it is.
     finishFor(VornProcessStatus::Red, std::string("x"));
-    EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>("x"));
+    EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>("x"));
 }
 
 TEST_F(RunPagesTest, TheWorkingPageSpinsInAuthModeWithoutButtons) {
-    gui->addButton("stale", 7, nullptr, std::nullopt);
+    gui->context().addButton("stale", 7, nullptr, std::nullopt);
     gui->setDisplayMode(DisplayMode::DEFAULT);
     const std::string html = gui->htmlWorking();
-    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::AUTH);
-    EXPECT_EQ(gui->getButton(7), nullptr);
+    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::AUTH);
+    EXPECT_EQ(gui->context().getButton(7), nullptr);
     const PageDom page(html);
     ASSERT_EQ(page.byTag("svg").size(), 1u);
     const auto* svg = page.byTag("svg")[0];
@@ -616,7 +616,7 @@ TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     auto other = std::make_shared<CountingGui>(MemoryResourceLoader());
     auto provider = std::make_shared<VornProviderRecord>();
     provider->setName(std::string("bank"));
-    other->setCurrentProvider(provider);
+    other->context().setCurrentProvider(provider);
     other->setDialog(std::string("<p>Remove the bank?</p>"));
     other->setScreen(VornCommand::DELETE_PROVIDER);
     EXPECT_EQ(other->getDialog(), std::nullopt);

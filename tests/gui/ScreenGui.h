@@ -18,7 +18,7 @@ class ScreenGui : public TestGui {
 public:
     ScreenGui() : tabs(std::make_shared<TabControl>(this)) {
         tabStrip().setTabControl(tabs);
-        setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     }
     ~ScreenGui() override { close(); }
 
@@ -33,7 +33,7 @@ public:
 
     // A text of the table as it stands in the program's texts.
     std::string text(std::optional<std::string> (VornRes::*getter)() const) {
-        return ((*getVornRes()).*getter)().value_or(std::string());
+        return ((*context().getVornRes()).*getter)().value_or(std::string());
     }
 
     std::shared_ptr<TabControl> tabs;

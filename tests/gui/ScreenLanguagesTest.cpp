@@ -248,7 +248,7 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
             return s.shownId.empty() ? page.byId("vorn-search") != nullptr : page.byId(s.shownId) != nullptr;
         });
         EXPECT_TRUE(shown) << "never shown: " << user.dom().bodyText().substr(0, 400) << " screen "
-                           << gui->getScreenType().toString() << " render: " << [&] {
+                           << gui->context().getScreenType().toString() << " render: " << [&] {
                                   try {
                                       return gui->renderScreen().substr(0, 300);
                                   } catch (const std::exception& e) {
@@ -263,7 +263,7 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
     };
     const auto allTexts = [&](const std::string& lang) {
         prefs->setLanguage(lang);
-        gui->getVornRes()->setLang(lang);
+        gui->context().getVornRes()->setLang(lang);
         std::vector<std::vector<std::string>> out;
         for (const auto& s : screens) {
             out.push_back(shownTexts(s));
@@ -277,8 +277,8 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
         out.push_back(PageDom(gui->loadErrorHtml(error)).shownTexts());
         // The local pages of the settings' links: the guide, and the
         // licences' own words (their list and texts are the packages').
-        out.push_back(PageDom(gui->localPage("https://" + gui->getSupportAddress()).value_or("")).shownTexts());
-        const std::string licences = gui->localPage("https://" + gui->getLicencesAddress()).value_or("");
+        out.push_back(PageDom(gui->localPage("https://" + gui->context().getSupportAddress()).value_or("")).shownTexts());
+        const std::string licences = gui->localPage("https://" + gui->context().getLicencesAddress()).value_or("");
         out.push_back(PageDom(licences.substr(0, licences.find("<ul>"))).shownTexts());
         return out;
     };

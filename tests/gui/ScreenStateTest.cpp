@@ -29,9 +29,9 @@ public:
 
 TEST(ScreenStateTest, StartsOnTheMainScreen) {
     TestGui gui;
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
-    EXPECT_EQ(gui.getLastScreen(), VornCommand::MAIN);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getLastScreen(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::DEFAULT);
     EXPECT_EQ(gui.getDialog(), std::nullopt);
     EXPECT_EQ(gui.getAnswer(), 0);
     EXPECT_EQ(gui.topBar().getSearchText(), "");
@@ -44,26 +44,26 @@ TEST(ScreenStateTest, StartsOnTheMainScreen) {
     EXPECT_EQ(gui.getByteResponse(), std::nullopt);
     EXPECT_EQ(gui.getByteResponseCount(), 0);
     EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
-    EXPECT_EQ(gui.getCurrentProvider(), nullptr);
-    EXPECT_EQ(gui.getCurrentService(), nullptr);
+    EXPECT_EQ(gui.context().getCurrentProvider(), nullptr);
+    EXPECT_EQ(gui.context().getCurrentService(), nullptr);
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
     EXPECT_EQ(gui.codes().getStoryTitle(), std::nullopt);
     EXPECT_EQ(gui.codes().getNewFactor(), 0);
-    EXPECT_EQ(gui.assets().getFileCss(), "");
-    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>(""));
+    EXPECT_EQ(gui.context().assets().getFileCss(), "");
+    EXPECT_EQ(gui.context().assets().getFileJs(), std::optional<std::string>(""));
 }
 
 TEST(ScreenStateTest, ResetNamesForgetsTheNamesAndClosesTheDialog) {
     TestGui gui;
-    gui.setDisplayName(std::string("Alice"));
-    gui.setProviderName(std::string("Bank"));
+    gui.context().setDisplayName(std::string("Alice"));
+    gui.context().setProviderName(std::string("Bank"));
     gui.setDialog(std::string("<p>x</p>"));
-    gui.addButton("OK", 1, nullptr, std::nullopt);
+    gui.context().addButton("OK", 1, nullptr, std::nullopt);
     gui.resetNames();
-    EXPECT_EQ(gui.getDisplayName(), std::nullopt);
-    EXPECT_EQ(gui.getProviderName(), std::nullopt);
+    EXPECT_EQ(gui.context().getDisplayName(), std::nullopt);
+    EXPECT_EQ(gui.context().getProviderName(), std::nullopt);
     EXPECT_EQ(gui.getDialog(), std::nullopt);
-    EXPECT_EQ(gui.getButton(1), nullptr);
+    EXPECT_EQ(gui.context().getButton(1), nullptr);
 }
 
 TEST(ScreenStateTest, TransitionTable) {
@@ -100,9 +100,9 @@ TEST(ScreenStateTest, TransitionTable) {
         gui.setSearchText("typed");
         gui.setDialog(std::string("<p>note</p>"));
         gui.setScreen(row.screen);
-        EXPECT_EQ(gui.getDisplayMode(), row.mode);
-        EXPECT_EQ(gui.getLastScreen(), row.lastScreen);
-        EXPECT_EQ(gui.getMainStatus().has_value(), !row.statusCleared);
+        EXPECT_EQ(gui.context().getDisplayMode(), row.mode);
+        EXPECT_EQ(gui.context().getLastScreen(), row.lastScreen);
+        EXPECT_EQ(gui.context().getMainStatus().has_value(), !row.statusCleared);
         EXPECT_EQ(gui.getDialog().has_value(), !row.dialogClosed);
         EXPECT_EQ(gui.loads, row.loads);
         // Only the main screen keeps the address bar's text.
@@ -117,7 +117,7 @@ TEST(ScreenStateTest, NoScreenChangesNothing) {
     TestGui gui;
     gui.setScreen(VornCommand::SETTINGS);
     gui.setScreen(std::nullopt);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
 }
 
 TEST(ScreenStateTest, StoppingTheScanReturnsByTheLastScreen) {
@@ -125,12 +125,12 @@ TEST(ScreenStateTest, StoppingTheScanReturnsByTheLastScreen) {
     gui.setScreen(VornCommand::MYVORN);
     gui.setScreen(VornCommand::SCAN);
     gui.stopScan();
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     gui.setScreen(VornCommand::BACKUP);
     gui.setScreen(VornCommand::SCAN);
     const int refreshes = gui.refreshes();
     gui.stopScan();
-    EXPECT_EQ(gui.getLastScreen(), VornCommand::MAIN);  // the home page sets it back
+    EXPECT_EQ(gui.context().getLastScreen(), VornCommand::MAIN);  // the home page sets it back
     EXPECT_GT(gui.refreshes(), refreshes);
     EXPECT_EQ(gui.loads.back(), "https://home.example/vornsPage");
 }
@@ -150,8 +150,8 @@ TEST(ScreenStateTest, AHomeAddressWithoutSchemeGetsHttps) {
 TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
     TestGui gui;
     gui.loadPage("https://a.example/");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::BROWSER);
     gui.tabStrip().setTabControl(std::make_shared<TabControl>(&gui));
     gui.getTabControl()->addTab();
     gui.loadPage("https://b.example/");
@@ -164,52 +164,52 @@ TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
 
 TEST(ScreenStateTest, WebAssets) {
     TestGui gui;
-    gui.setCatalogHost("catalog.example");
-    gui.assets().setFileJs(std::string("var a='CATALOG_ADDRESS'; var b='CATALOG_ADDRESS';"));
-    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>("var a='https://catalog.example/workspace/find?name='; "
+    gui.context().setCatalogHost("catalog.example");
+    gui.context().assets().setFileJs(std::string("var a='CATALOG_ADDRESS'; var b='CATALOG_ADDRESS';"));
+    EXPECT_EQ(gui.context().assets().getFileJs(), std::optional<std::string>("var a='https://catalog.example/workspace/find?name='; "
                                                           "var b='https://catalog.example/workspace/find?name=';"));
-    gui.assets().setFileJs(std::string("plain"));
-    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>("plain"));
-    gui.assets().setFileJs(std::nullopt);
-    EXPECT_EQ(gui.assets().getFileJs(), std::nullopt);
-    gui.assets().addFileFont(Bytes{1});
-    gui.assets().addFileFont(std::nullopt);
-    gui.assets().addFileFont(Bytes{2});
-    EXPECT_EQ(gui.assets().getFileFont(1), Bytes{2});
-    EXPECT_THROW(gui.assets().getFileFont(2), IndexOutOfBoundsException);
-    EXPECT_THROW(gui.assets().getFileImg(0), IndexOutOfBoundsException);
+    gui.context().assets().setFileJs(std::string("plain"));
+    EXPECT_EQ(gui.context().assets().getFileJs(), std::optional<std::string>("plain"));
+    gui.context().assets().setFileJs(std::nullopt);
+    EXPECT_EQ(gui.context().assets().getFileJs(), std::nullopt);
+    gui.context().assets().addFileFont(Bytes{1});
+    gui.context().assets().addFileFont(std::nullopt);
+    gui.context().assets().addFileFont(Bytes{2});
+    EXPECT_EQ(gui.context().assets().getFileFont(1), Bytes{2});
+    EXPECT_THROW(gui.context().assets().getFileFont(2), IndexOutOfBoundsException);
+    EXPECT_THROW(gui.context().assets().getFileImg(0), IndexOutOfBoundsException);
     EXPECT_EQ(gui.manageStyle(), "<link rel='stylesheet' href='style.css'>");
     EXPECT_EQ(gui.manageJs(), "<script src='vorn.js' type='text/javascript'></script>");
 }
 
 TEST(ButtonRegistryTest, AddFindAndClean) {
     TestGui gui;
-    EXPECT_EQ(gui.getButton(0), nullptr);
-    const auto first = gui.addButton("A", 0, nullptr, std::nullopt);
-    const auto second = gui.addButton("B", 0, [] {}, std::string("x"));
-    EXPECT_EQ(gui.getButton(0), first);  // the first of a number
+    EXPECT_EQ(gui.context().getButton(0), nullptr);
+    const auto first = gui.context().addButton("A", 0, nullptr, std::nullopt);
+    const auto second = gui.context().addButton("B", 0, [] {}, std::string("x"));
+    EXPECT_EQ(gui.context().getButton(0), first);  // the first of a number
     EXPECT_EQ(first->getCss(), "vorn-button");
     EXPECT_EQ(second->getCss(), "x");
-    EXPECT_EQ(gui.addMenuButton("M", 3, nullptr, std::nullopt)->getType(), ButtonType::NAVIGATION);
-    const auto key = gui.addPinButton(3, std::string("pin-3"), Bytes{9}, ButtonType::KEYBOARD);
-    EXPECT_EQ(gui.getPinButton(3), key);
+    EXPECT_EQ(gui.context().addMenuButton("M", 3, nullptr, std::nullopt)->getType(), ButtonType::NAVIGATION);
+    const auto key = gui.context().addPinButton(3, std::string("pin-3"), Bytes{9}, ButtonType::KEYBOARD);
+    EXPECT_EQ(gui.context().getPinButton(3), key);
     EXPECT_EQ(key->getText(), "OK");
     EXPECT_EQ(key->getCss(), "vorn-button");
     gui.cleanButtons();
-    EXPECT_EQ(gui.getButton(0), nullptr);
-    EXPECT_EQ(gui.getPinButton(3), nullptr);
+    EXPECT_EQ(gui.context().getButton(0), nullptr);
+    EXPECT_EQ(gui.context().getPinButton(3), nullptr);
 }
 
 TEST(ButtonRegistryTest, CancelAndBackButtons) {
     TestGui gui;
-    EXPECT_EQ(gui.createCancelButton("Cancel", nullptr), "<a class='  '  href='http://vorndirective?button=0'>Cancel</a>   ");
-    EXPECT_FALSE(gui.getButton(0)->getAction());
+    EXPECT_EQ(gui.context().createCancelButton("Cancel", nullptr), "<a class='  '  href='http://vorndirective?button=0'>Cancel</a>   ");
+    EXPECT_FALSE(gui.context().getButton(0)->getAction());
     gui.cleanButtons();
     bool back = false;
-    EXPECT_EQ(gui.createBackButton("unused", [&back] { back = true; }),
+    EXPECT_EQ(gui.context().createBackButton("unused", [&back] { back = true; }),
               "<a class=' app-button  '  href='http://vorndirective?button=0'><svg><use "
               "xlink:href='sprite.svg#icon-chevron-left'></use></svg></a>   ");
-    gui.getButton(0)->getAction()();
+    gui.context().getButton(0)->getAction()();
     EXPECT_TRUE(back);
 }
 
@@ -350,11 +350,11 @@ TEST(ServerCommandReadingTest, AWithdrawalLeavesTheWorkspaceOfTheCommandsLeft) {
 TEST(ServerCommandReadingTest, ParsingBadTextGivesNoneAndOneLine) {
     TestGui gui;
     test::LogCapture log;
-    EXPECT_EQ(gui.parseCommand(std::string("{unclosed")), nullptr);
+    EXPECT_EQ(ScreenContext::parseCommand(std::string("{unclosed")), nullptr);
     EXPECT_EQ(log.linesWith("[WebGui]").size(), 1u);
-    EXPECT_EQ(gui.parseCommand(std::nullopt), nullptr);
+    EXPECT_EQ(ScreenContext::parseCommand(std::nullopt), nullptr);
     EXPECT_EQ(log.linesWith("[WebGui]").size(), 2u);
-    const auto command = gui.parseCommand(std::string("{name=\"n\",type=\"browser\"}"));
+    const auto command = ScreenContext::parseCommand(std::string("{name=\"n\",type=\"browser\"}"));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->getType(), ControlType::BROWSER);
 }
@@ -496,7 +496,7 @@ TEST(ServiceEntriesTest, CommandsAreReadFromTheWorkflowsStore) {
     store->getBrowserControl().push_back(set);
     StoreGui gui;
     EXPECT_TRUE(gui.getServerCommands()->getServerCommands().empty());  // no workflow yet
-    gui.setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(store, nullptr)));
+    gui.context().setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(store, nullptr)));
     gui.readServerCommands();
     ASSERT_EQ(gui.getServerCommands()->getServerCommands().size(), 1u);
     // The commands are the generator's copies: the store's record is untouched.

@@ -30,8 +30,8 @@ protected:
     ScreensFixture()
         : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiViews>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
-        gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        gui->setPersistence(tables);
+        gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->context().setPersistence(tables);
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
@@ -47,7 +47,7 @@ protected:
         return std::async(std::launch::async, std::move(call));
     }
     std::string res(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->getVornRes().*getter)().value_or(std::string());
+        return (*gui->context().getVornRes().*getter)().value_or(std::string());
     }
 
     DirectoryResourceLoader assets;

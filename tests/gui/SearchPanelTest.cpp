@@ -21,8 +21,8 @@ using test::PageDom;
 class SearchPanelTest : public ::testing::Test {
 protected:
     SearchPanelTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) {
-        gui->setPersistence(tables);
-        gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->context().setPersistence(tables);
+        gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     }
 
     static VornBrowsingEntry entry(std::optional<std::string> url, std::optional<std::string> title,
@@ -206,7 +206,7 @@ TEST_F(SearchPanelTest, GoldenPanel) {
 }
 
 TEST_F(SearchPanelTest, WithoutTablesThePanelIsEmpty) {
-    gui->setPersistence(nullptr);
+    gui->context().setPersistence(nullptr);
     const PageDom page(gui->mainPage().htmlMainSearch("vorn-search"));
     EXPECT_TRUE(page.byTag("a").empty());
     EXPECT_NE(page.bodyText().find("History"), std::string::npos);
@@ -222,7 +222,7 @@ TEST_F(SearchPanelTest, ATextThatFindsNothingSaysSo) {
     } rows[] = {{"en", "Nothing found"}, {"cz", "Nic nenalezeno"}, {"sk", "Nič sa nenašlo"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.lang);
-        gui->getVornRes()->setLang(row.lang);
+        gui->context().getVornRes()->setLang(row.lang);
         const PageDom none(gui->mainPage().htmlMainSearch("vorn-search?q=zebra"));
         ASSERT_NE(none.byId("search-nothing"), nullptr);
         EXPECT_EQ(none.byId("search-nothing")->text, row.said);
@@ -231,7 +231,7 @@ TEST_F(SearchPanelTest, ATextThatFindsNothingSaysSo) {
         EXPECT_EQ(found.byId("search-nothing"), nullptr);
         EXPECT_EQ(rowNames("vorn-search?q=bank", 0), (std::vector<std::string>{"Bank"}));
     }
-    gui->setPersistence(nullptr);
+    gui->context().setPersistence(nullptr);
     EXPECT_NE(gui->mainPage().htmlMainSearch("vorn-search?q=x").find("search-nothing"), std::string::npos);
 }
 

@@ -74,7 +74,7 @@ TEST_F(ServerRemovalReportScreen, TheResultNamesTheServersThatRefusedOrWereNotRe
         auto provider = std::make_shared<VornProviderRecord>();
         provider->setName(std::string("sp.example"));
         tables->insertOrUpdateProvider(provider);
-        gui->setCurrentProvider(provider);
+        gui->context().setCurrentProvider(provider);
 
         user.mark();
         gui->setScreen(VornCommand::DELETE_PROVIDER);

@@ -148,7 +148,7 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, TheWorkingPageSaysTheWaitAndTheRunGo
     startRun();
     gate->awaitWaiter();
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_working_store))) << user.html();
-    EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
     EXPECT_NE(user.dom().byId("working-cancel"), nullptr) << user.html();
     // The server is found reachable before the store is asked for; nothing
     // more goes out while the store is held.

@@ -22,7 +22,7 @@ class TestGui : public WebGuiScreens {
 public:
     TestGui() : prefs_(std::make_shared<Prefs>()), tables_(std::make_shared<FakeTables>()) {
         prefs_->setSetup(2);
-        setPersistence(tables_);
+        context().setPersistence(tables_);
     }
     ~TestGui() override { close(); }
 
@@ -57,7 +57,7 @@ public:
         {
             std::lock_guard lock(refreshMutex_);
             ++refreshes_;
-            refreshScreens_.push_back(getScreenType());
+            refreshScreens_.push_back(context().getScreenType());
         }
         refreshed_.notify_all();
     }

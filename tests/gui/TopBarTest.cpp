@@ -528,7 +528,7 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
         return tabs.size() == 2 && tabs[1].rfind("*", 0) == 0;
     }));
     EXPECT_EQ(gui->getTabControl()->getCurrentTab(), "2");
-    EXPECT_EQ(gui->getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::BROWSER);
     // The first tab's cross: the tab goes, the second stays current.
     const PageDom shown = user.dom();
     const auto closers = withClass(shown, "tabsbar-close");

@@ -78,10 +78,10 @@ TEST(WebAssetsTest, TheScriptHasEveryFunctionTheMarkupCallsAndTheCatalogueToken)
     EXPECT_EQ(script->find("document.write"), std::string::npos);
     EXPECT_EQ(script->find("eval("), std::string::npos);
     test::TestGui gui;
-    gui.setCatalogHost("catalog.example");
-    gui.assets().setFileJs(*script);
-    EXPECT_EQ(gui.assets().getFileJs()->find("CATALOG_ADDRESS"), std::string::npos);
-    EXPECT_NE(gui.assets().getFileJs()->find("'https://catalog.example/workspace/find?name='"), std::string::npos);
+    gui.context().setCatalogHost("catalog.example");
+    gui.context().assets().setFileJs(*script);
+    EXPECT_EQ(gui.context().assets().getFileJs()->find("CATALOG_ADDRESS"), std::string::npos);
+    EXPECT_NE(gui.context().assets().getFileJs()->find("'https://catalog.example/workspace/find?name='"), std::string::npos);
 }
 
 TEST(WebAssetsTest, TheStyleSheetsUseTheNamesTheSchemeServes) {

@@ -68,7 +68,7 @@ TEST_F(WelcomeScreensTest, TheGreetingLeadsToTheWorkspaceQuestion) {
     EXPECT_TRUE(continues);
 
     toWorkspace();
-    EXPECT_EQ(gui->getScreenType(), VornCommand::WORKSPACE);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::WORKSPACE);
     const test::PageDom page = user.dom();
     const auto* input = page.byId("workspace-input");
     ASSERT_NE(input, nullptr);
@@ -102,9 +102,9 @@ TEST_F(WelcomeScreensTest, CancelGoesBackAndTheGreetingLeadsOnAgain) {
     user.mark();
     ASSERT_TRUE(user.tapId("workspace-cancel"));
     ASSERT_TRUE(user.waitForText("Hello"));
-    EXPECT_EQ(gui->getScreenType(), VornCommand::WELCOME);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::WELCOME);
     toWorkspace();  // the greeting's own button was renewed
-    EXPECT_EQ(gui->getScreenType(), VornCommand::WORKSPACE);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::WORKSPACE);
 }
 
 TEST_F(WelcomeScreensTest, ATypedNameOpensItsJoinPageAndAnEmptyOneOnlyRedraws) {

@@ -461,7 +461,7 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
             // A load that begins after the user went back to the main screen
             // (the welcome one, until the set-up is done) stays behind it, in its tab.
             const auto web = self->gui();
-            const auto shown = web ? std::optional<VornCommand>(web->getScreenType()) : std::nullopt;
+            const auto shown = web ? std::optional<VornCommand>(web->context().getScreenType()) : std::nullopt;
             if (shown != VornCommand::MAIN && shown != VornCommand::WELCOME) {
                 self->setSmallControl();
                 self->displayBrowserContent();
@@ -850,7 +850,7 @@ void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason
         return;
     }
     web->stopScan();
-    const auto res = web->getVornRes();
+    const auto res = web->context().getVornRes();
     const auto text = [&](std::optional<std::string> (VornRes::*getter)() const) {
         return res ? ((*res).*getter)() : std::nullopt;
     };

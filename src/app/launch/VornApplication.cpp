@@ -363,22 +363,22 @@ std::string VornApplication::getWebGuiScreenMainSearch(const std::string& url) {
 
 std::string VornApplication::getWebGuiFileCss() {
     const auto gui = getWebGui();
-    return gui ? gui->assets().getFileCss() : std::string();
+    return gui ? gui->context().assets().getFileCss() : std::string();
 }
 
 std::string VornApplication::getWebGuiFileJs() {
     const auto gui = getWebGui();
-    return gui ? gui->assets().getFileJs().value_or(std::string()) : std::string();
+    return gui ? gui->context().assets().getFileJs().value_or(std::string()) : std::string();
 }
 
 std::string VornApplication::getWebGuiFilejQuery() {
     const auto gui = getWebGui();
-    return gui ? gui->assets().getFilejQuery() : std::string();
+    return gui ? gui->context().assets().getFilejQuery() : std::string();
 }
 
 std::string VornApplication::getWebGuiFileSprite() {
     const auto gui = getWebGui();
-    return gui ? gui->assets().getFileSprite() : std::string();
+    return gui ? gui->context().assets().getFileSprite() : std::string();
 }
 
 OptBytes VornApplication::getWebGuiFileFont(std::size_t index) {
@@ -386,7 +386,7 @@ OptBytes VornApplication::getWebGuiFileFont(std::size_t index) {
     if (!gui || index > 3) {
         return std::nullopt;
     }
-    return gui->assets().getFileFont(index);
+    return gui->context().assets().getFileFont(index);
 }
 
 OptBytes VornApplication::getWebGuiFileImage(std::size_t index) {
@@ -394,7 +394,7 @@ OptBytes VornApplication::getWebGuiFileImage(std::size_t index) {
     if (!gui || index > 2) {
         return std::nullopt;
     }
-    return gui->assets().getFileImg(index);
+    return gui->context().assets().getFileImg(index);
 }
 
 // ---- the locator

@@ -95,8 +95,8 @@ void VornInitAction::run() {
         auto gui = std::make_shared<WebGuiViews>(*resources);
         VornApplication::setWebGui(gui);
         const auto res = VornApplication::getVornRes();
-        gui->setVornRes(res);
-        gui->setPersistence(VornApplication::getVornPersistence());
+        gui->context().setVornRes(res);
+        gui->context().setPersistence(VornApplication::getVornPersistence());
         gui->setPrefsRecord(VornApplication::getPrefs());
         gui->setBluetoothCache(std::make_shared<BTCacheBinding>());
         gui->setUserAlert(std::make_shared<MediaAlert>());

@@ -172,7 +172,7 @@ void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificat
         return;
     }
     if (!end.hasReturnUrl || !outcome.hasResult) {
-        if (webGui_.getScreenType() != VornCommand::FINISH) {
+        if (webGui_.context().getScreenType() != VornCommand::FINISH) {
             webGui_.setScreen(VornCommand::MAIN);
         }
         webGui_.refreshResources();

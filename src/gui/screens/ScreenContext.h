@@ -37,6 +37,7 @@ class VornRes;
 class ScreenContext {
 public:
     ScreenContext();
+    // Runs the tasks still waiting and joins the threads before any state goes.
     ~ScreenContext();
     ScreenContext(const ScreenContext&) = delete;
     ScreenContext& operator=(const ScreenContext&) = delete;

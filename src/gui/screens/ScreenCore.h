@@ -31,10 +31,10 @@
 
 namespace vorn {
 
-// The floor of the screens: what the screen groups' hosts ask of the shared
-// state (the GUI lock, the screen state, the button registries, the text
-// table and the markup kit, the addresses and the web assets), handed on to
-// the ScreenContext the base holds.
+// The floor of the screens: what the screen groups' hosts ask beside the
+// shared state (the settings record, the store holds, the alerts, the
+// clock); the shared state is the ScreenContext the base holds, which every
+// caller reaches through context().
 //
 // It takes on every screen group's `Host`, so that the level of the chain
 // that owns a function (this one, the dialogs', the pages' or the facade)
@@ -50,8 +50,6 @@ public:
 
     std::recursive_mutex& guiMutex() const { return context().guiMutex(); }
     void refreshResources() override {}
-    void setVornRes(std::shared_ptr<VornRes> res) override;
-    std::shared_ptr<VornRes> getVornRes() const override;
     // The settings record's name, colour and level (a new record's without one).
     VornGuiPrefs getPrefs() override;
     // The settings record (the binding's); none here.
@@ -67,51 +65,9 @@ public:
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return WebGuiBase::holdStore(); }
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return WebGuiBase::holdStoreAtOnce(); }
 
-    // ---- screen state, buttons, addresses, web assets and markup: the
-    // context's (ScreenContext says what each does), for callers of the screens
-    VornCommand getScreenType() const { return context().getScreenType(); }
-    VornCommand getLastScreen() const { return context().getLastScreen(); }
-    void setLastScreen(VornCommand screen) { context().setLastScreen(screen); }
-    std::optional<std::string> getDisplayName() const;
-    void setDisplayName(std::optional<std::string> name);
-    std::optional<std::string> getProviderName() const;
-    void setProviderName(std::optional<std::string> name);
-    std::shared_ptr<VornProviderRecord> getCurrentProvider() const;
-    void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
-    std::shared_ptr<VornServiceRecord> getCurrentService() const;
-    void setCurrentService(std::shared_ptr<VornServiceRecord> service);
-
-    std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                          std::optional<std::string> css);
-    std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                              std::optional<std::string> css);
-    std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
-                                             ButtonType type);
-    std::shared_ptr<HtmlButton> getButton(std::int32_t answer) const;
-    std::shared_ptr<HtmlButton> getPinButton(std::int32_t answer) const;
-    std::string createCancelButton(std::string text, HtmlButton::Action action);
-    std::string createBackButton(std::string text, HtmlButton::Action action);
-    std::string renderPinButtons();
-
-    std::string getVornDirective() { return ScreenContext::getVornDirective(); }
-    virtual std::string getCatalogAddress();
-    void setCatalogHost(std::string host);
-    std::string getSupportAddress() const;
-    std::string getLicencesAddress() const;
-    void setSupportHost(std::string host);
-    std::string getWebSearchPrefix() const;
-    void setWebSearchPrefix(std::string prefix);
-
-    WebAssets& assets() { return context().assets(); }
-    const WebAssets& assets() const { return context().assets(); }
-    virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
-    virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
-
-    std::string htmlCall(VornCommand command);
-    std::string htmlCall(VornCommand command, std::string_view value);
-    std::string htmlHref(std::string_view url);
-    std::string htmlImage(const Bytes& png, std::string_view css);
-    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
+    // The empty text: no font or style sheet is loaded by name here.
+    std::string getFontResource(const std::string& /*name*/) { return std::string(); }
+    std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
     // ---- the alert that calls the user's attention to a question; nothing here
     virtual void initSoundPlay() {}
@@ -120,17 +76,8 @@ public:
     virtual void cancelVibration() {}
 
 protected:
-    // The context's, for the levels above.
-    std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
-    void clearPageButtons();
-    void renewButtons();
-    void buttonsBuilt();
-    void clearPinButtons();
-    std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer, bool pin) const;
-    void keepButton(std::shared_ptr<HtmlButton> button);
     void startAlerts() override;
     void stopAlerts() override;
-    void setScreenType(VornCommand screen) { context().setScreenType(screen); }
     std::int64_t now() const override;
 };
 

@@ -15,14 +15,14 @@ void ScreenDialogs::cleanup() {
     {
         std::lock_guard lock(guiMutex());
         dialogs_.closeOpenDialog(false);
-        renewButtons();
+        context().renewButtons();
     }
     refreshResources();
 }
 
 void ScreenDialogs::processButton(std::int32_t answer) {
     std::lock_guard lock(guiMutex());
-    const auto button = pressedButton(answer, false);
+    const auto button = context().pressedButton(answer, false);
     if (button && button->getAction()) {
         invokeLater(button->getAction());
         return;
@@ -32,7 +32,7 @@ void ScreenDialogs::processButton(std::int32_t answer) {
 
 void ScreenDialogs::processSelection(std::int32_t answer) {
     std::lock_guard lock(guiMutex());
-    const auto button = pressedButton(answer, true);
+    const auto button = context().pressedButton(answer, true);
     if (!button) {
         dialogs_.closeOpenDialog(true);
         return;
@@ -47,7 +47,7 @@ void ScreenDialogs::processSelection(std::int32_t answer) {
 
 void ScreenDialogs::setPin(std::int32_t answer) {
     std::lock_guard lock(guiMutex());
-    const auto button = pressedButton(answer, true);
+    const auto button = context().pressedButton(answer, true);
     if (!button) {
         Log::d(TAG, "setPin: no key " + std::to_string(answer));
         return;
@@ -65,7 +65,7 @@ void ScreenDialogs::cleanButtons() {
         Log::d(TAG, "cleanButtons: a dialog is open, its buttons stay");
         return;
     }
-    renewButtons();
+    context().renewButtons();
 }
 
 std::int32_t ScreenDialogs::verifyDialog(const Text& text, const Text& title) {
@@ -159,7 +159,7 @@ void ScreenDialogs::displayOtherCodeWait(bool waiting) {
         return;
     }
     dialogs_.redrawRoomPicture();
-    if (getScreenType() == VornCommand::AUTH) {
+    if (context().getScreenType() == VornCommand::AUTH) {
         refreshResources();
     }
 }
@@ -172,7 +172,7 @@ bool ScreenDialogs::displayStoreWait(bool waiting) {
     if (waiting) {
         setScreen(VornCommand::AUTH);
     }
-    if (getScreenType() == VornCommand::AUTH) {
+    if (context().getScreenType() == VornCommand::AUTH) {
         refreshResources();
     }
     return runPages_.isCancelled();
@@ -183,8 +183,8 @@ bool ScreenDialogs::recallLink() { return runPages_.recallLink(); }
 void ScreenDialogs::resetNames() {
     {
         std::lock_guard lock(guiMutex());
-        setDisplayName(std::nullopt);
-        setProviderName(std::nullopt);
+        context().setDisplayName(std::nullopt);
+        context().setProviderName(std::nullopt);
     }
     cleanup();
 }

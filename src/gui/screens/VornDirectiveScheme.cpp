@@ -43,7 +43,7 @@ WebHost::SchemeAnswer bytes(const std::optional<std::string>& mime, const Bytes*
 
 const Bytes* entry(bool font, const WebGuiScreens& gui, std::size_t index) {
     try {
-        return font ? &gui.assets().getFileFont(index) : &gui.assets().getFileImg(index);
+        return font ? &gui.context().assets().getFileFont(index) : &gui.context().assets().getFileImg(index);
     } catch (const std::exception&) {
         return nullptr;  // not loaded: an empty answer
     }
@@ -109,11 +109,11 @@ WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiScreens& gui, const WebH
         case Content::NONE:
             return bytes(route.mimeType, nullptr);
         case Content::CSS:
-            return text(route.mimeType, gui.assets().getFileCss(), false);
+            return text(route.mimeType, gui.context().assets().getFileCss(), false);
         case Content::JS:
-            return text(route.mimeType, gui.assets().getFileJs().value_or(std::string()), false);
+            return text(route.mimeType, gui.context().assets().getFileJs().value_or(std::string()), false);
         case Content::JQUERY:
-            return text(route.mimeType, gui.assets().getFilejQuery(), false);
+            return text(route.mimeType, gui.context().assets().getFilejQuery(), false);
         case Content::FONT_0:
         case Content::FONT_1:
         case Content::FONT_2:
@@ -122,7 +122,7 @@ WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiScreens& gui, const WebH
                          entry(true, gui, static_cast<std::size_t>(route.content) -
                                               static_cast<std::size_t>(Content::FONT_0)));
         case Content::SPRITE:
-            return text(route.mimeType, gui.assets().getFileSprite(), false);
+            return text(route.mimeType, gui.context().assets().getFileSprite(), false);
         case Content::IMAGE_0:
         case Content::IMAGE_1:
         case Content::IMAGE_2:

@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-WebGuiBase::~WebGuiBase() { context_.shutdown(); }
+WebGuiBase::~WebGuiBase() = default;
 
 void WebGuiBase::setDisplayMode(DisplayMode mode) {
     Log::d("WebGui", "setDisplayMode, displayMode=" + mode.toString());
@@ -16,21 +16,9 @@ void WebGuiBase::setDisplayMode(DisplayMode mode) {
 
 void WebGuiBase::startScan() { Log::d("WebGui", "startScan called"); }
 
-std::optional<std::string> WebGuiBase::getMainStatus() const { return context_.getMainStatus(); }
-
 void WebGuiBase::setMainStatus(const Text& status, const Text& /*detail*/) { context_.setMainStatus(status); }
 
-std::shared_ptr<VornLocalTablesPort> WebGuiBase::getPersistence1() const { return context_.getPersistence1(); }
-
-void WebGuiBase::setPersistence(std::shared_ptr<VornLocalTablesPort> tables) {
-    context_.setPersistence(std::move(tables));
-}
-
 std::shared_ptr<VornScreenPort> WebGuiBase::getWorkflow() const { return context_.givenWorkflow(); }
-
-void WebGuiBase::setUserWorkflow(std::shared_ptr<VornScreenPort> workflow) {
-    context_.setUserWorkflow(std::move(workflow));
-}
 
 namespace {
 
@@ -51,7 +39,7 @@ std::unique_ptr<VornCoreStoreEnv::Hold> takeStoreHold(const WebGuiBase& gui, boo
 }
 
 void tellStoreRefused(WebGuiBase& gui, const std::optional<VornCoreStoreEnv::LockProblem>& problem) {
-    const auto texts = gui.getVornRes();
+    const auto texts = gui.context().getVornRes();
     const std::optional<std::string> why =
         !texts ? std::nullopt
                : problem ? std::optional(VornCoreStore::lockProblemText(*texts, *problem)) : texts->get_store_in_use();
@@ -120,10 +108,6 @@ void WebGuiBase::updateBrowserControl(const OptChars& /*spId*/, const Text& /*va
 
 bool WebGuiBase::updateProviderFromBrowserControl(const ServerCommand& command, const std::optional<std::string>& scope) {
     return context_.updateProviderFromBrowserControl(command, scope);
-}
-
-std::shared_ptr<ServerCommand> WebGuiBase::parseCommand(const std::optional<std::string>& text) {
-    return ScreenContext::parseCommand(text);
 }
 
 }  // namespace vorn

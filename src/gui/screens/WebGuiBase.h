@@ -26,14 +26,15 @@ namespace vorn {
 class VornRes;
 
 // The abstract user interface that the workflow (through its GUI port), the
-// main form and the navigation handlers reach the screens through. Every
-// operation is virtual; the defaults here are the ones the screen generator
-// and the platform binding override; the port's dialogs are the screens'.
+// main form and the navigation handlers reach the screens through. The
+// defaults here are the ones the screen generator and the platform binding
+// override; the port's dialogs are the screens'.
 // It is the screens' binding (ScreenBinding) with the defaults the web
 // binding and the test doubles override, and holds the ScreenContext the
 // screen groups share. Background tasks (invokeLater)
 // run on the context's small fixed pool of threads, joined by shutdown(),
-// which the most derived class calls in its destructor.
+// which the most derived class calls in its destructor: a task reaches the
+// whole object, while the context's own join comes after every level is gone.
 class WebGuiBase : public VornGuiPort, public ScreenBinding {
 public:
     WebGuiBase() = default;
@@ -41,25 +42,20 @@ public:
     WebGuiBase(const WebGuiBase&) = delete;
     WebGuiBase& operator=(const WebGuiBase&) = delete;
 
-    // ---- the local tables and the workflow, given at start-up
-    virtual std::shared_ptr<VornLocalTablesPort> getPersistence1() const;
-    virtual void setPersistence(std::shared_ptr<VornLocalTablesPort> tables);
+    // ---- the workflow and its store
     std::shared_ptr<VornScreenPort> getWorkflow() const override;
-    virtual void setUserWorkflow(std::shared_ptr<VornScreenPort> workflow);
     // The workflow's store; without one the tables are nobody else's.
-    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore();
-    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce();
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore();
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce();
 
     virtual void init() = 0;
     virtual std::string renderScreen() { return std::string(); }
 
-    virtual DisplayMode getDisplayMode() const { return context_.getDisplayMode(); }
     // Logs "setDisplayMode, displayMode=" and the name (tag "WebGui").
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
     virtual void startScan();
 
-    virtual std::optional<std::string> getMainStatus() const;
     // The second value is not kept.
     void setMainStatus(const Text& status, const Text& detail = std::nullopt) override;
 
@@ -71,20 +67,20 @@ public:
     virtual std::string getMyVornDefaultAddress() { return std::string(); }
     std::string getVersion() override { return std::string(); }
 
-    virtual WebGuiAction processUrl(const std::string& url) { return processControlUrl(url); }
+    WebGuiAction processUrl(const std::string& url) { return processControlUrl(url); }
     // Both let every navigation through unless a subclass classifies it.
     virtual WebGuiAction processControlUrl(const std::string& url);
     virtual WebGuiAction processContentUrl(const std::string& url);
     virtual bool processReturnUrl(const std::string& /*url*/) { return false; }
 
     // ---- dialogs without a body in any screens: always none
-    virtual bool usbQuestionDialog() { return false; }
+    bool usbQuestionDialog() { return false; }
     // The typed text, or none.
     virtual std::optional<std::string> getText(const Text& /*title*/, const Text& /*header*/,
                                                const Text& /*value*/) {
         return std::nullopt;
     }
-    virtual std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorSelector(
+    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorSelector(
         const Text&, const Text&, const Text&, const std::vector<LocalFactorTechnology>&) {
         return nullptr;
     }
@@ -98,18 +94,12 @@ public:
     // back, forward and reload buttons hidden.
     bool hasPhoneLayout() override { return false; }
 
-    virtual std::shared_ptr<VornRes> getVornRes() const { return nullptr; }
-    virtual void setVornRes(std::shared_ptr<VornRes> res) = 0;
-
     virtual void readServerCommands() = 0;
     // The command list, read first while there is none.
-    virtual std::shared_ptr<ServerCommands> getServerCommands();
+    std::shared_ptr<ServerCommands> getServerCommands();
     // A run changed the browser controls: reads the commands again; the
     // arguments are not used.
     void updateBrowserControl(const OptChars& spId, const Text& value, const Text& url) override;
-    // The command of the KSON text; none (and one log line) when it cannot
-    // be read.
-    virtual std::shared_ptr<ServerCommand> parseCommand(const std::optional<std::string>& text);
     // Keeps the local service of a BROWSER, INDIVIDUAL, USER or USER_TEST
     // command in step with it: a disabled command deletes the service; else
     // it is created (visible) or updated with the command's display name,
@@ -121,8 +111,8 @@ public:
     void signalReplicaUse(VornCoreMessageCode /*code*/) override {}
     void cancelReplicaUse() override {}
     void signalReplicaFinish() override {}
-    virtual bool setHomeVuxUrl(const std::optional<std::string>& /*url*/) { return false; }
-    virtual void cancelBringFront() {}
+    bool setHomeVuxUrl(const std::optional<std::string>& /*url*/) { return false; }
+    void cancelBringFront() {}
     virtual void loadPage(const std::string& url) = 0;
     virtual bool canUpload(const std::optional<std::string>& /*url*/) { return true; }
     virtual bool canDownload(const std::optional<std::string>& /*url*/) { return true; }

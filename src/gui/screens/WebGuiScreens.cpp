@@ -86,7 +86,7 @@ void WebGuiScreens::readServerCommands() {
         const auto spid = VornCoreChars::toUtf8(record->getBcSpid());
         const bool gone = spid && std::find(removed.begin(), removed.end(), *spid) != removed.end();
         try {
-            auto command = parseCommand(record->getBcValue());
+            auto command = ScreenContext::parseCommand(record->getBcValue());
             if (!command) {
                 continue;
             }
@@ -120,7 +120,7 @@ void WebGuiScreens::readServerCommands() {
     }
     if (refresh) {
         invokeLater([this] {
-            if (const auto tables = getPersistence1()) {
+            if (const auto tables = context().getPersistence1()) {
                 tables->storeServices(getSyncServer());
             }
         });
@@ -137,7 +137,7 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
     Log::d(TAG, "SetScreenType: " + screen->toString());
     cancelSoundPlay();
     cancelVibration();
-    setScreenType(*screen);
+    context().setScreenType(*screen);
     runPages().screenShown(*screen);
     switch (*screen) {
         case VornCommand::MAIN:
@@ -150,7 +150,7 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
             resetNames();
             break;
         case VornCommand::TABS_MOBILE:
-            setLastScreen(VornCommand::TABS_MOBILE);
+            context().setLastScreen(VornCommand::TABS_MOBILE);
             setDisplayMode(DisplayMode::DEFAULT);
             setMainStatus(std::nullopt);
             resetNames();
@@ -167,12 +167,12 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
             break;
         case VornCommand::MYVORN:
             setDisplayMode(DisplayMode::BROWSER);
-            setLastScreen(VornCommand::MAIN);
+            context().setLastScreen(VornCommand::MAIN);
             loadMyVorn("/vornsPage");
             break;
         case VornCommand::BACKUP:
             setDisplayMode(DisplayMode::BROWSER);
-            setLastScreen(VornCommand::MYVORN);
+            context().setLastScreen(VornCommand::MYVORN);
             loadMyVorn("/backupPage");
             break;
         case VornCommand::UBC_SHOW_DIALOG:
@@ -228,7 +228,7 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
 }
 
 void WebGuiScreens::stopScan() {
-    setScreen(getLastScreen() == VornCommand::MYVORN ? VornCommand::MYVORN : VornCommand::MAIN);
+    setScreen(context().getLastScreen() == VornCommand::MYVORN ? VornCommand::MYVORN : VornCommand::MAIN);
     refreshResources();
 }
 
@@ -323,7 +323,7 @@ void WebGuiScreens::storeProvider(const std::shared_ptr<VornProviderRecord>& pro
             return;
         }
         // The run that brought the provider may have let the store go by now.
-        const auto tables = getPersistence1();
+        const auto tables = context().getPersistence1();
         if (const auto held = tables ? holdStore() : nullptr) {
             tables->insertOrUpdateProvider(provider);
         }

@@ -33,11 +33,11 @@ void WebGuiScreens::runLocalFactorTask(VornCommand command) {
             heading = getter;
         }
     }
-    runPages().beginSettingsTask(heading ? std::optional<std::string>(res(heading)) : std::nullopt);
+    runPages().beginSettingsTask(heading ? std::optional<std::string>(context().res(heading)) : std::nullopt);
     controls_.runLocalFactorTask(command);
     // Left on the task's own working page (its end said nothing there, or
     // only in a dialog now answered): the result page tells it and leads back.
-    const VornCommand now = getScreenType();
+    const VornCommand now = context().getScreenType();
     if (!runPages().takeOutcomeTold() && !dialogs().getDialog() &&
         (now == VornCommand::AUTH || now == VornCommand::WORKING)) {
         setScreen(VornCommand::FINISH);

@@ -28,23 +28,23 @@ using webgui_detail::spriteIcon;
 
 
 std::string WebGuiScreens::renderScreen() {
-    Log::d(TAG, "Render screen, screenType=" + getScreenType().toString() +
-                    " last screen=" + getLastScreen().toString());
-    const std::string bodyId = "vorn-" + AsciiCase::lower(getScreenType().name());
+    Log::d(TAG, "Render screen, screenType=" + context().getScreenType().toString() +
+                    " last screen=" + context().getLastScreen().toString());
+    const std::string bodyId = "vorn-" + AsciiCase::lower(context().getScreenType().name());
     // Reading the store and loading a page happen before the GUI lock is
     // taken: the store has its own lock, and a page load may wait.
-    if ((setupStep() <= 1 && getScreenType() == VornCommand::MAIN) || setupStep() == 1) {
+    if ((setupStep() <= 1 && context().getScreenType() == VornCommand::MAIN) || setupStep() == 1) {
         readServerCommands();
     }
-    if (setupStep() <= 1 && getScreenType() == VornCommand::MAIN) {
-        setScreenType(VornCommand::WELCOME);
+    if (setupStep() <= 1 && context().getScreenType() == VornCommand::MAIN) {
+        context().setScreenType(VornCommand::WELCOME);
     }
-    if (getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
+    if (context().getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
         if (const auto workspace = mainPage().getWorkspaceUrl()) {
             loadPage(*workspace);
         }
     }
-    if (getScreenType() == VornCommand::BROWSER) {
+    if (context().getScreenType() == VornCommand::BROWSER) {
         (void)getServerCommands();  // the bar's page-title commands, read from the store first
     }
     std::lock_guard lock(guiMutex());
@@ -59,14 +59,14 @@ std::string WebGuiScreens::renderScreen() {
     if (launchNoticeShown()) {
         body += "<div id='vorn-notice' role='status' class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
                 "<p class='fs-12 mb-1 mt-2 fw-bold'>" +
-                res(&VornRes::get_login_running) + "</p></div>";
+                context().res(&VornRes::get_login_running) + "</p></div>";
     }
     if (runPages().factorGone()) {
         body += "<div id='vorn-factor-notice' role='status' class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
                 "<p class='fs-12 mb-1 mt-2'>" +
-                res(&VornRes::get_pf_removed_with_identity) + "</p></div>";
+                context().res(&VornRes::get_pf_removed_with_identity) + "</p></div>";
     }
-    switch (getScreenType()) {
+    switch (context().getScreenType()) {
         case VornCommand::MAIN:
             body += "<div class='app-container'>" + mainPage().htmlMain() + "</div>";
             break;
@@ -105,10 +105,10 @@ std::string WebGuiScreens::renderScreen() {
     }
     body += manageJs();
     body += "</body></html>";
-    buttonsBuilt();  // the page of the renewed registry is complete
+    context().buttonsBuilt();  // the page of the renewed registry is complete
     const auto found = PageSecurityPolicy::collect(body);
     head += PageSecurityPolicy::meta(
-        PageSecurityPolicy::policy(found, PageSecurityPolicy::originOf(getCatalogAddress())));
+        PageSecurityPolicy::policy(found, PageSecurityPolicy::originOf(context().getCatalogAddress())));
     return head + rest + body;
 }
 
@@ -116,7 +116,7 @@ std::string WebGuiScreens::renderScreen() {
 
 void WebGuiScreens::dialogDeleteProvider() {
     setDialog(std::nullopt);
-    std::shared_ptr<VornProviderRecord> provider = getCurrentProvider();
+    std::shared_ptr<VornProviderRecord> provider = context().getCurrentProvider();
     if (!provider) {
         return;  // nothing to delete
     }

@@ -23,14 +23,14 @@ void WebGuiScreens::browserControlsWithdrawn(const OptChars& /*spId*/) {
     readServerCommands();
     bool workspace = false;
     for (const auto& control : storedBrowserControls()) {
-        const auto command = control ? parseCommand(control->getBcValue()) : nullptr;
+        const auto command = control ? ScreenContext::parseCommand(control->getBcValue()) : nullptr;
         workspace = workspace || (command && command->getType() == ControlType::WORKSPACE);
     }
     if (!workspace && mainPage().getWorkspaceUrl()) {
         mainPage().setWorkspaceUrl(std::nullopt);
     }
     invokeLater([this] {
-        if (const auto tables = getPersistence1()) {
+        if (const auto tables = context().getPersistence1()) {
             tables->storeServices(getSyncServer());
         }
     });

@@ -31,8 +31,8 @@ void WebGuiScreens::wipe() {
         mainPage().setWorkspaceUrl(std::nullopt);
         setSearchText(std::string());
         setSearchPosition(0);
-        setCurrentProvider(nullptr);
-        setCurrentService(nullptr);
+        context().setCurrentProvider(nullptr);
+        context().setCurrentService(nullptr);
         if (const auto prefs = getPrefsRecord()) {
             prefs->setSetup(0);
         }
@@ -40,12 +40,12 @@ void WebGuiScreens::wipe() {
         if (const auto commands = getServerCommands()) {
             commands->getServerCommands().clear();
         }
-        if (const auto tables = getPersistence1()) {
+        if (const auto tables = context().getPersistence1()) {
             tables->storeSessionEntries({});
             tables->wipeData();
         }
-        setScreenType(VornCommand::WELCOME);
-        setLastScreen(VornCommand::WELCOME);
+        context().setScreenType(VornCommand::WELCOME);
+        context().setLastScreen(VornCommand::WELCOME);
         if (const auto tabs = getTabControl()) {
             for (const auto& [key, tab] : tabs->getTabs()) {
                 closeTab(key);

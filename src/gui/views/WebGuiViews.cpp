@@ -78,26 +78,26 @@ WebGuiViews::WebGuiViews(const ResourceLoader& resources) {
     for (std::size_t i = 0; i < 3; ++i) {
         css += readAsset(resources, names[i]).value_or(std::string());
     }
-    assets().setFileCss(std::move(css));
-    assets().setFilejQuery(readAsset(resources, names[3]).value_or(std::string()));
-    assets().setFileJs(readAsset(resources, names[4]).value_or(std::string()));
+    context().assets().setFileCss(std::move(css));
+    context().assets().setFilejQuery(readAsset(resources, names[3]).value_or(std::string()));
+    context().assets().setFileJs(readAsset(resources, names[4]).value_or(std::string()));
     // A missing font or image keeps its place with an empty entry.
     for (std::size_t i = 5; i < 12; ++i) {
         auto bytes = toBytes(readAsset(resources, names[i]));
         if (i < 9) {
-            assets().addFileFont(bytes ? std::move(bytes) : Bytes());
+            context().assets().addFileFont(bytes ? std::move(bytes) : Bytes());
         } else {
-            assets().addFileImg(bytes ? std::move(bytes) : Bytes());
+            context().assets().addFileImg(bytes ? std::move(bytes) : Bytes());
         }
     }
-    assets().setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
-    assets().setFileGuide("en", readAsset(resources, "/guide.html").value_or(std::string()));
+    context().assets().setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
+    context().assets().setFileGuide("en", readAsset(resources, "/guide.html").value_or(std::string()));
     for (const std::string_view language : TRANSLATED_LANGUAGES) {
         const std::string suffix = "-" + std::string(language) + ".html";
-        assets().setFileGuide(language, readAsset(resources, "/guide" + suffix).value_or(std::string()));
-        assets().setFileLicences(language, readAsset(resources, "/licences" + suffix).value_or(std::string()));
+        context().assets().setFileGuide(language, readAsset(resources, "/guide" + suffix).value_or(std::string()));
+        context().assets().setFileLicences(language, readAsset(resources, "/licences" + suffix).value_or(std::string()));
     }
-    assets().setFileLicences("en", readAsset(resources, "/licences.html").value_or(std::string()));
+    context().assets().setFileLicences("en", readAsset(resources, "/licences.html").value_or(std::string()));
     // Each tab its own content view: the tab set tells the views' binding
     // (the main form's, once it is attached) of every change.
     tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {
@@ -310,14 +310,14 @@ void WebGuiViews::refreshResources() {
 
 std::string WebGuiViews::manageStyle() {
     if (isSimulator()) {
-        return "<style>" + assets().getFileCss() + "</style>";
+        return "<style>" + context().assets().getFileCss() + "</style>";
     }
     return WebGuiScreens::manageStyle();
 }
 
 std::string WebGuiViews::manageJs() {
     if (isSimulator()) {
-        return "<script type='text/javascript'>" + assets().getFileJs().value_or(std::string()) + "</script>";
+        return "<script type='text/javascript'>" + context().assets().getFileJs().value_or(std::string()) + "</script>";
     }
     return WebGuiScreens::manageJs();
 }
@@ -393,13 +393,13 @@ std::string messagePage(const std::string& title, const std::vector<std::string>
 }  // namespace
 
 std::string WebGuiViews::pageNotFoundHtml() const {
-    const auto table = getVornRes();
+    const auto table = context().getVornRes();
     return messagePage(resText(table, &VornRes::get_page_not_found_title),
                        {resText(table, &VornRes::get_page_not_found_text)});
 }
 
 std::string WebGuiViews::loadErrorText(const WebHost::LoadError& error) const {
-    const auto table = getVornRes();
+    const auto table = context().getVornRes();
     std::optional<std::string> (VornRes::*text)() const = &VornRes::get_load_error_other;
     switch (error.failure) {
         case WebHost::LoadFailure::NAME_NOT_FOUND:
@@ -422,7 +422,7 @@ std::string WebGuiViews::loadErrorText(const WebHost::LoadError& error) const {
 }
 
 std::string WebGuiViews::loadErrorHtml(const WebHost::LoadError& error) const {
-    const auto table = getVornRes();
+    const auto table = context().getVornRes();
     std::vector<std::string> lines{loadErrorText(error)};
     if (error.failure == WebHost::LoadFailure::OTHER && !error.reason.empty()) {
         lines.push_back(error.reason);
@@ -443,9 +443,9 @@ void WebGuiViews::showLoadError(const WebHost::ViewId& view, const WebHost::Load
 }
 
 std::optional<std::string> WebGuiViews::localPage(const std::string& address) const {
-    const std::string_view language = languageOf(getVornRes());
-    const std::string& page = address == "https://" + getSupportAddress()    ? assets().getFileGuide(language)
-                              : address == "https://" + getLicencesAddress() ? assets().getFileLicences(language)
+    const std::string_view language = languageOf(context().getVornRes());
+    const std::string& page = address == "https://" + context().getSupportAddress()    ? context().assets().getFileGuide(language)
+                              : address == "https://" + context().getLicencesAddress() ? context().assets().getFileLicences(language)
                                                                              : std::string();
     if (page.empty()) {
         return std::nullopt;
@@ -462,9 +462,9 @@ void WebGuiViews::showLocalPage(const std::string& address, const std::string& h
     // The page is written into the view: the tab keeps the link's address,
     // titled in the interface's language, and the view's blank address is not
     // recorded.
-    const bool guide = address == "https://" + getSupportAddress();
+    const bool guide = address == "https://" + context().getSupportAddress();
     const std::string title =
-        resText(getVornRes(), guide ? &VornRes::get_guide : &VornRes::get_menu_opensource);
+        resText(context().getVornRes(), guide ? &VornRes::get_guide : &VornRes::get_menu_opensource);
     if (const auto tabs = getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
             tab->addHistory(title.empty() ? pageTitle(html) : std::optional<std::string>(title), address, true);

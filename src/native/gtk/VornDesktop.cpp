@@ -305,7 +305,7 @@ void VornDesktop::start() {
     // The question and the chooser in the language the screens show.
     ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>([]() -> std::shared_ptr<VornRes> {
         const auto gui = VornApplication::getWebGui();
-        return gui ? gui->getVornRes() : VornApplication::getVornRes();
+        return gui ? gui->context().getVornRes() : VornApplication::getVornRes();
     }));
     ImageGallery::ref.set(std::make_shared<GtkImageGallery>());
 

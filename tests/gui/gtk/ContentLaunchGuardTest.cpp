@@ -230,7 +230,7 @@ TEST_F(ContentLaunchGuard, HiddenLaunchFramesOfASelfReloadingPageStartNoLogin) {
     EXPECT_LE(processThreads(), before + BackgroundTasks::WORKERS + ENGINE_SLACK);
     EXPECT_EQ(guard_->gui().queuedDialogs(), 0);
     EXPECT_FALSE(guard_->gui().getDialog());
-    EXPECT_EQ(guard_->gui().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(guard_->gui().context().getScreenType(), VornCommand::MAIN);
     EXPECT_FALSE(log_->secretLogged());
     show("/quiet");  // ends the reloads
 }
@@ -305,7 +305,7 @@ TEST_F(ContentLaunchGuard, DirectivesOfHiddenFramesChangeNothingAndTheTopFramesC
     ASSERT_TRUE(log_->waitFor("directive refused", DIRECTIVES));
     settle();
     EXPECT_EQ(guard_->tasks(), 0) << "no load was handed on";
-    EXPECT_EQ(guard_->gui().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(guard_->gui().context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(log_->count(SCAN_STARTED), 0);
     EXPECT_EQ(loadsInTabs("/quiet"), 0);
     EXPECT_EQ(host_->getUrl(view_), std::optional<std::string>(page_.url("/frames")));
@@ -322,14 +322,14 @@ TEST_F(ContentLaunchGuard, DirectivesOfHiddenFramesChangeNothingAndTheTopFramesC
             ASSERT_TRUE(log_->waitFor(SCAN_STARTED, 1));
             // The scanner's screen follows its line; the next row starts from it.
             const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
-            while (guard_->gui().getScreenType() != VornCommand::SCAN && std::chrono::steady_clock::now() < deadline) {
+            while (guard_->gui().context().getScreenType() != VornCommand::SCAN && std::chrono::steady_clock::now() < deadline) {
                 settle();
             }
-            EXPECT_EQ(guard_->gui().getScreenType(), VornCommand::SCAN);
+            EXPECT_EQ(guard_->gui().context().getScreenType(), VornCommand::SCAN);
         } else {
             // The main screen; drawn, it reads as the welcome one of a program not set up.
             const auto main = [&] {
-                const VornCommand shown = guard_->gui().getScreenType();
+                const VornCommand shown = guard_->gui().context().getScreenType();
                 return shown == VornCommand::MAIN || shown == VornCommand::WELCOME;
             };
             const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;

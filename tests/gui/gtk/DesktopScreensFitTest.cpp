@@ -416,7 +416,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
             service->setVisibility(1);
             tables->services.push_back(service);
         }
-        gui_->setPersistence(tables);
+        gui_->context().setPersistence(tables);
     };
     // A dialog over the main screen, asked on a thread of its own.
     const auto overMain = [this](std::function<void()> dialog) {
@@ -448,7 +448,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          "document.querySelectorAll('a.starred-item').length === 9 && "
          "document.querySelectorAll('a.workspace-app-item').length === 3",
-         {}, "", [this] { gui_->setPersistence(std::make_shared<test::FakeTables>()); }},
+         {}, "", [this] { gui_->context().setPersistence(std::make_shared<test::FakeTables>()); }},
         {"settings", [this] { render(VornCommand::SETTINGS); }, "document.getElementById('settings-left') !== null",
          {}, "", nullptr},
         {"tabs", [this] { render(VornCommand::TABS_MOBILE); }, "document.querySelector('.tab-items') !== null", {},
@@ -813,7 +813,7 @@ TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
     if (narrow) {
         show("document.getElementById('settings-left').offsetParent !== null && "
              "document.getElementById('settings-page-3').classList.contains('hidden')");
-        EXPECT_EQ(gui_->getScreenType(), VornCommand::SETTINGS);
+        EXPECT_EQ(gui_->context().getScreenType(), VornCommand::SETTINGS);
         expectFits("settings-back");
     } else {
         show("document.body.id === 'vorn-main'");
@@ -825,7 +825,7 @@ TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
 // in one card style; a launch refused while a card is open is told above it.
 // Every row is checked on the texts shown and kept as a picture.
 TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
-    const auto table = gui_->getVornRes();
+    const auto table = gui_->context().getVornRes();
     const auto t = [&](std::optional<std::string> (VornRes::*getter)() const) {
         return ((*table).*getter)().value_or("<none>");
     };

@@ -26,10 +26,10 @@ public:
 inline std::shared_ptr<WebGuiViews> engineGui(const std::shared_ptr<GtkWebHost>& host,
                                             const std::shared_ptr<Prefs>& prefs) {
     auto gui = std::make_shared<WebGuiViews>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)));
-    gui->setVornRes(
+    gui->context().setVornRes(
         VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui->setPrefsRecord(prefs);
-    gui->setPersistence(std::make_shared<FakeTables>());
+    gui->context().setPersistence(std::make_shared<FakeTables>());
     gui->setDialogSleeper(std::make_shared<YieldSleeper>());
     gui->setHost(host);
     return gui;

@@ -88,7 +88,7 @@ TEST_F(EngineScreensTest, AFavouriteHandsItsExactDirectiveAddressOverAndLoadsNot
     auto tables = std::make_shared<test::FakeTables>();
     tables->bookmarks.push_back(VornBrowsingEntry{std::string("b1"), std::string("https://bank.example/start?x=1&y=2"),
                                                   std::string("Bank"), std::nullopt, false});
-    gui_->setPersistence(tables);
+    gui_->context().setPersistence(tables);
     gui_->setScreen(VornCommand::MAIN);
     int seen = controlLoads();
     gui_->refreshResources();

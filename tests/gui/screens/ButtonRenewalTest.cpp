@@ -35,12 +35,12 @@ TEST(ButtonRenewalTest, APressBetweenRenewalAndTheNewPageFindsTheShownButtons) {
     RenewalGui gui;
     gui.setScreen(VornCommand::FINISH);
     gui.refreshResources();  // the result page: Done (0) goes back to MAIN
-    ASSERT_NE(gui.getButton(0), nullptr);
+    ASSERT_NE(gui.context().getButton(0), nullptr);
     gui.beforeBuild = [&] { gui.press(0); };
     gui.cleanup();  // renews the registry, then the page is built again
     ASSERT_EQ(gui.tasks.size(), 1u);
     gui.tasks.front()();
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
 }
 
 // Once the new page is built, only its buttons answer; the registry itself
@@ -50,9 +50,9 @@ TEST(ButtonRenewalTest, TheShownButtonsGoOnceTheNewPageIsBuilt) {
     gui.setScreen(VornCommand::FINISH);
     gui.refreshResources();
     gui.setScreen(VornCommand::MAIN);
-    gui.beforeBuild = [&] { EXPECT_EQ(gui.getButton(0), nullptr); };
+    gui.beforeBuild = [&] { EXPECT_EQ(gui.context().getButton(0), nullptr); };
     gui.cleanup();
-    ASSERT_EQ(gui.getButton(0), nullptr);
+    ASSERT_EQ(gui.context().getButton(0), nullptr);
     gui.press(0);  // the new page has no button 0
     EXPECT_TRUE(gui.tasks.empty());
 }

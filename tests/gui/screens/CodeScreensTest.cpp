@@ -35,7 +35,7 @@ TEST(CodeScreensTest, ATypedCodeLosesTheBlanksAroundItAndABlankOneLeadsToMain) {
         gui.answers.push_back(row.typed);
         gui.codes().enterCode();
         EXPECT_EQ(gui.taken, row.taken) << row.typed.value_or("<none>");
-        EXPECT_EQ(gui.getScreenType() == VornCommand::MAIN, row.main) << row.typed.value_or("<none>");
+        EXPECT_EQ(gui.context().getScreenType() == VornCommand::MAIN, row.main) << row.typed.value_or("<none>");
     }
 }
 
@@ -47,9 +47,9 @@ TEST(CodeScreensTest, TheCodeCardShowsItsTextEscapedAndItsCancelRunsTheCallersAc
     ASSERT_TRUE(dialog);
     EXPECT_NE(dialog->find("<p class='qr-text' id='qr-text'>kelmar://x?&lt;b&gt;</p>"), std::string::npos);
     EXPECT_EQ(dialog->find("<b>"), std::string::npos);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::AUTH);
-    ASSERT_NE(gui.getButton(1), nullptr);  // Scan
-    EXPECT_EQ(gui.getButton(1)->getCommand(), std::optional<VornCommand>(VornCommand::SCAN));
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::AUTH);
+    ASSERT_NE(gui.context().getButton(1), nullptr);  // Scan
+    EXPECT_EQ(gui.context().getButton(1)->getCommand(), std::optional<VornCommand>(VornCommand::SCAN));
 
     gui.processControlUrl("http://vorndirective?button=0");
     EXPECT_EQ(cancelled, 1);
@@ -57,19 +57,19 @@ TEST(CodeScreensTest, TheCodeCardShowsItsTextEscapedAndItsCancelRunsTheCallersAc
 
 TEST(CodeScreensTest, OnTheLinkScreenTheCodeIsTheReplicasAndItsCancelOpensTheLinkPageAgain) {
     CodeGui gui;
-    gui.setLastScreen(VornCommand::MYVORN);
+    gui.context().setLastScreen(VornCommand::MYVORN);
     int cancelled = 0;
     gui.codes().displayQRCode(std::string("replica-code"), [&] { ++cancelled; });
     ASSERT_TRUE(gui.getDialog());
     EXPECT_NE(gui.getDialog()->find("replica-code"), std::string::npos);
-    EXPECT_EQ(gui.getButton(1), nullptr);  // no Scan here
-    EXPECT_EQ(gui.getScreenType(), VornCommand::AUTH);
+    EXPECT_EQ(gui.context().getButton(1), nullptr);  // no Scan here
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::AUTH);
 
     gui.processControlUrl("http://vorndirective?button=0");
     EXPECT_EQ(cancelled, 1);
     // The link screen again: the home server's page in the content view.
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
-    EXPECT_EQ(gui.getLastScreen(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui.context().getLastScreen(), VornCommand::MAIN);
 }
 
 TEST(CodeScreensTest, TheStoryAndTheKeyboardAreTheGroupsOwn) {

@@ -70,7 +70,7 @@ TEST(ControlAddressesTest, TheProviderLevelGoesRoundAndNeedsACurrentProvider) {
     EXPECT_EQ(gui.controlAddresses().processControlUrl(url).getActionType(), std::optional<Type>(Type::NTD));
     auto provider = std::make_shared<VornProviderRecord>();
     provider->setSecurityLevel(1);
-    gui.setCurrentProvider(provider);
+    gui.context().setCurrentProvider(provider);
     for (const std::int32_t expected : {2, 0, 1}) {
         EXPECT_EQ(gui.controlAddresses().processControlUrl(url).getActionType(), std::optional<Type>(Type::REFRESH));
         EXPECT_EQ(provider->getSecurityLevel(), expected);
@@ -81,8 +81,8 @@ TEST(ControlAddressesTest, ALaunchShowsTheAuthentication) {
     ControlGui gui;
     const WebGuiAction action = gui.controlAddresses().processControlUrl("kelmar://run?x=1");
     EXPECT_EQ(action.getActionType(), std::optional<Type>(Type::KELMAR));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::AUTH);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::AUTH);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::AUTH);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::AUTH);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ protected:
                 if (builds) {
                     ++*builds;
                 }
-                const auto no = gui->addButton("No " + name, 0, nullptr, std::nullopt);
-                const auto yes = gui->addButton("Yes " + name, 1, nullptr, std::nullopt);
+                const auto no = gui->context().addButton("No " + name, 0, nullptr, std::nullopt);
+                const auto yes = gui->context().addButton("Yes " + name, 1, nullptr, std::nullopt);
                 return "<p>" + name + "?</p>" + no->html() + yes->html();
             };
             return desk().runBlocking(dialog);
@@ -159,19 +159,19 @@ TEST_F(DialogDeskTest, AQuestionShowsOnTheAuthScreenAndGivesBackTheOneItOpenedOn
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->setLastScreen(VornCommand::TABS_MOBILE);
+        gui->context().setLastScreen(VornCommand::TABS_MOBILE);
         gui->setScreen(row.openedOn);
         gui->setDisplayMode(DisplayMode::DEFAULT);
         DialogDesk::BlockingDialog dialog;
         dialog.setMode = row.setMode;
         dialog.mainAfterAuth = row.mainAfterAuth;
         auto answer = askShown("screen", dialog);
-        EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
-        EXPECT_EQ(gui->getDisplayMode(), row.modeWhileOpen);
-        EXPECT_EQ(gui->getLastScreen(), row.lastWhileOpen);
+        EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
+        EXPECT_EQ(gui->context().getDisplayMode(), row.modeWhileOpen);
+        EXPECT_EQ(gui->context().getLastScreen(), row.lastWhileOpen);
         ASSERT_TRUE(user.tapText("Yes screen"));
         EXPECT_EQ(answer.get().answer, 1);
-        EXPECT_EQ(gui->getScreenType(), row.after);
+        EXPECT_EQ(gui->context().getScreenType(), row.after);
     }
 }
 

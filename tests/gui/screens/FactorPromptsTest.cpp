@@ -98,7 +98,7 @@ TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
         gui.waitForRefreshAfter(before);
         ASSERT_TRUE(gui.getDialog());
         EXPECT_NE(gui.getDialog()->find("Hold it to the phone"), std::string::npos);
-        EXPECT_EQ(gui.getScreenType(), VornCommand::AUTH);
+        EXPECT_EQ(gui.context().getScreenType(), VornCommand::AUTH);
         if (row.userCancels) {
             gui.processControlUrl("http://vorndirective?button=0");
         } else {
@@ -109,7 +109,7 @@ TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
         EXPECT_EQ(gui.reads(), 1);  // one reading per prompt
         EXPECT_EQ(gui.cancels(), row.cancels);
         EXPECT_EQ(gui.getDialog(), std::nullopt);
-        EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+        EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
     }
 }
 

@@ -61,7 +61,7 @@ TEST(MainPageTest, TheJoinUnderWayIsTheOnlyOneItsHostsFailureSendsBack) {
         EXPECT_EQ(gui.mainPage().workspaceJoinFailed(row.host, "(refused)"), row.sentBack);
         if (row.sentBack) {
             // The reason and the name stay for correction; the failed page is not kept.
-            EXPECT_EQ(gui.getScreenType(), VornCommand::WORKSPACE);
+            EXPECT_EQ(gui.context().getScreenType(), VornCommand::WORKSPACE);
             EXPECT_EQ(gui.error(), StringUtils::replace(gui.text(&VornRes::get_workspace_not_reached), "%s",
                                                         "bank.example") +
                                        " (refused)");
@@ -70,7 +70,7 @@ TEST(MainPageTest, TheJoinUnderWayIsTheOnlyOneItsHostsFailureSendsBack) {
             // Told once: the join is over.
             EXPECT_FALSE(gui.mainPage().workspaceJoinFailed(row.host, "(refused)"));
         } else {
-            EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+            EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
             EXPECT_EQ(gui.error(), std::nullopt);
             EXPECT_EQ(gui.field(), "");
         }
@@ -81,7 +81,7 @@ TEST(MainPageTest, BackFromTheWorkspaceForgetsTheFailureAndANewJoinStartsClean) 
     JoinGui gui;
     ASSERT_TRUE(gui.mainPage().workspaceJoinFailed("bank.example", "(refused)"));
     gui.mainPage().workspaceBack();
-    EXPECT_EQ(gui.getScreenType(), VornCommand::WELCOME);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::WELCOME);
     EXPECT_EQ(gui.error(), std::nullopt);
     EXPECT_EQ(gui.field(), "");
 

@@ -95,7 +95,7 @@ TEST(SiteCertificateTest, TheFirstMatchingMethodDecides) {
 
 TEST(SiteCertificateTest, AMismatchShowsAuthThenTheErrorThenMain) {
     ValuesGui gui;
-    gui.setVornRes(nullptr);
+    gui.context().setVornRes(nullptr);
     const auto command = gui.add("bank", {method(CommandType::VALIDATE, "https://bank.example/")});
     command->setCertificate(Base64::encode(SERVER_DER));
     gui.pageCertificate = OTHER_DER;
@@ -103,8 +103,8 @@ TEST(SiteCertificateTest, AMismatchShowsAuthThenTheErrorThenMain) {
     gui.setDisplayMode(DisplayMode::BROWSER);
     EXPECT_FALSE(gui.contentAddresses().checkSiteCertificate(std::string("https://bank.example/a")));
     EXPECT_EQ(gui.screenDuringError, VornCommand::AUTH);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
-    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::DEFAULT);
 }
 
 TEST(SiteCertificateTest, FirstOfTwoMatchingCommandsIsChecked) {
@@ -189,7 +189,7 @@ TEST(ProviderValuesTest, StoringAsksEachValueAndWritesOneVariable) {
     const auto values = Serializer::deserialize<ServerVars>(variable.getVariableValue().value_or(""));
     ASSERT_EQ(values.getList().size(), 2u);
     EXPECT_EQ(values.getList()[1].getValue(), std::optional<std::string>("s3cret"));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::FINISH);
     EXPECT_NE(gui.tables().getServiceBySpId("shop"), nullptr);
     EXPECT_TRUE(command->getMethods()->getList()[0].getCachedScript().has_value());
 }
@@ -209,7 +209,7 @@ TEST(ProviderValuesTest, NothingIsWrittenWithoutEveryValueOrConsent) {
         gui.consent = false;
         EXPECT_EQ(gui.values().storeProviderValues(service("shop"), true), std::nullopt);
         EXPECT_TRUE(gui.prompts.empty());
-        EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+        EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     }
     {
         ValuesGui gui;
@@ -224,7 +224,7 @@ TEST(ProviderValuesTest, NothingIsWrittenWithoutEveryValueOrConsent) {
         gui.answers = {std::string("a"), std::string("b")};
         const auto written = gui.values().storeProviderValues(service("shop"), false);
         ASSERT_TRUE(written);
-        EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
+        EXPECT_EQ(gui.context().getScreenType(), VornCommand::FINISH);
         EXPECT_EQ(gui.tables().getServiceBySpId("shop"), nullptr);
     }
 }
@@ -295,7 +295,7 @@ TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
     EXPECT_EQ(gui.questions.size(), 1u);
     ASSERT_EQ(gui.scripts.size(), 1u);
     EXPECT_EQ(assigned(gui.scripts[0], "u"), "alice");
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui.values().readingValues().load(), 0);
 
     // Within the hour the cached script runs without a question or a read.
@@ -316,7 +316,7 @@ TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
     gui.consent = false;
     gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.scripts.size(), 3u);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
 }
 
 TEST(ProviderValuesTest, ServerLoginNeedsNoConsentAndACachedScriptWithoutTimeIsNotUsed) {
@@ -342,7 +342,7 @@ TEST(ProviderValuesTest, AFailedReadWarnsAndShowsMain) {
     gui.failRead = true;
     gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.errors.size(), 1u);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     EXPECT_TRUE(gui.scripts.empty());
     EXPECT_EQ(gui.values().readingValues().load(), 0);
 }

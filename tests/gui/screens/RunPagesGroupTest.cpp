@@ -26,7 +26,7 @@ protected:
     void leave(VornCommand to) {
         user.mark();
         user.tapUrl("http://vorndirective?button=0");
-        EXPECT_TRUE(user.waitFor([&](const test::PageDom&) { return gui->getScreenType() == to; }));
+        EXPECT_TRUE(user.waitFor([&](const test::PageDom&) { return gui->context().getScreenType() == to; }));
     }
 };
 
@@ -63,15 +63,15 @@ TEST_F(RunPagesGroupTest, AFailedRunTellsTheStrongestTextItHas) {
             {
                 std::lock_guard lock(gui->guiMutex());  // no page render between
                 ASSERT_NE(run().htmlWorking().find("working-cancel"), std::string::npos);
-                cancel = gui->getButton(0)->getAction();
+                cancel = gui->context().getButton(0)->getAction();
             }
             cancel();
         }
         ASSERT_TRUE(run().endRun(RunPages::RunEnd{}));
         const std::string said = row.expected ? res(row.expected) : *row.literal;
-        EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(said));
+        EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>(said));
         EXPECT_EQ(run().getProcessStatus(), VornProcessStatus::Red);
-        EXPECT_EQ(gui->getScreenType(), VornCommand::FINISH);
+        EXPECT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
         EXPECT_EQ(run().getRunOrigin(), VornCommand::SETTINGS);
     }
 }
@@ -80,13 +80,13 @@ TEST_F(RunPagesGroupTest, AFailedRunTellsTheStrongestTextItHas) {
 // has, not the strip above the page; its Done leads back to that page.
 TEST_F(RunPagesGroupTest, TheResultOverATabsPageHasTheWindow) {
     gui->setScreen(VornCommand::BROWSER);
-    ASSERT_EQ(gui->getDisplayMode(), DisplayMode::BROWSER);
+    ASSERT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
     run().beginRun(true);  // the page's launch link
     (void)gui->endRun(WebGuiScreens::RunEnd{});
     showResult();
-    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::AUTH);
+    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::AUTH);
     leave(VornCommand::BROWSER);
-    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
 }
 
 TEST_F(RunPagesGroupTest, AFailureIsOnlyNotedWhileARunIsUnderway) {
@@ -94,14 +94,14 @@ TEST_F(RunPagesGroupTest, AFailureIsOnlyNotedWhileARunIsUnderway) {
     run().beginRun();
     EXPECT_TRUE(run().noteFailureDuringRun(std::string("during")));
     ASSERT_TRUE(run().endRun(RunPages::RunEnd{}));
-    EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>("during"));
+    EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>("during"));
     EXPECT_FALSE(run().noteFailureDuringRun(std::string("after")));
 }
 
 TEST_F(RunPagesGroupTest, ASettingsTaskLeadsBackUntilTheUserShowsAScreenOfTheirOwn) {
     run().beginSettingsTask();
     run().oneTimePasswordShown();
-    EXPECT_EQ(gui->getScreenType(), VornCommand::SETTINGS);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::SETTINGS);
     EXPECT_TRUE(run().takeOutcomeTold());
     EXPECT_FALSE(run().takeOutcomeTold());  // told once
 
@@ -115,7 +115,7 @@ TEST_F(RunPagesGroupTest, ASettingsTaskLeadsBackUntilTheUserShowsAScreenOfTheirO
     run().beginSettingsTask();
     gui->setScreen(VornCommand::MAIN);
     run().oneTimePasswordShown();
-    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
     EXPECT_FALSE(run().takeOutcomeTold());
     run().setProcessStatus(VornProcessStatus::Green);
     showResult();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,28 @@ TEST_F(ScreenContextTest, EmptyingThePageButtonsKeepsTheKeysAndFindsNothingShown
     EXPECT_EQ(context.pressedButton(4, true), kept);
     context.clearPinButtons();
     EXPECT_EQ(context.pressedButton(4, true), nullptr);
+}
+
+// A context that goes first runs the tasks still waiting and joins their
+// threads, while the state they reach is still there.
+TEST(ScreenContextEnd, AContextThatGoesRunsItsWaitingTasksBeforeItsStateGoes) {
+    std::promise<void> open;
+    const std::shared_future<void> gate = open.get_future().share();
+    std::atomic<int> done{0};
+    auto context = std::make_unique<ScreenContext>();
+    ScreenContext& reached = *context;
+    const int tasks = static_cast<int>(BackgroundTasks::WORKERS) + 2;  // some wait in the queue
+    for (int i = 0; i < tasks; ++i) {
+        reached.startTask([gate, &reached, &done] {
+            gate.wait();
+            reached.setMainStatus(std::string("ran"));
+            ++done;
+        });
+    }
+    EXPECT_GT(reached.backgroundTasks().queued(), 0u);
+    open.set_value();
+    context.reset();
+    EXPECT_EQ(done.load(), tasks);
 }
 
 }  // namespace

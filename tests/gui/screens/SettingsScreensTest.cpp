@@ -236,7 +236,7 @@ TEST_F(SettingsScreensTest, SectionsByHomeStepAndCamera) {
 }
 
 TEST_F(SettingsScreensTest, ThePersonalCodeItemAsksTheStore) {
-    gui.setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(std::make_shared<EmptyStore>(), nullptr)));
+    gui.context().setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(std::make_shared<EmptyStore>(), nullptr)));
     VornCoreEngine::install();
     for (const bool exists : {true, false}) {
         SCOPED_TRACE(exists);
@@ -458,7 +458,7 @@ TEST_F(SettingsScreensTest, TheScanEntrySaysHowThisDeviceScans) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.language) + (row.phone ? ", phone" : ", desktop"));
         gui.phone = row.phone;
-        gui.getVornRes()->setLang(row.language);
+        gui.context().getVornRes()->setLang(row.language);
         const PageDom page(gui.htmlSettings());
         std::vector<std::string> entries;
         for (const auto* a : page.byTag("a")) {
@@ -500,7 +500,7 @@ TEST_F(SettingsFlowTest, TheMenuOpensTheSettingsWhereTheNameIsChanged) {
     user.mark();
     user.tapUrl("http://vorndirective?command=MAIN");
     ASSERT_TRUE(user.waitForId("main-normal"));
-    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
 }
 
 }  // namespace

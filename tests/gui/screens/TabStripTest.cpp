@@ -35,7 +35,7 @@ TEST(TabStripTest, NextAndPreviousChooseThroughTheScreensSelection) {
     EXPECT_NE(gui.selected[0], current);
     EXPECT_EQ(gui.selected[1], current);
     EXPECT_EQ(gui.getTabControl()->getCurrentTab(), current);
-    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
 }
 
 TEST(TabStripTest, TheTabSetIsTheStripsAndThePagesLoadIntoItsCurrentTab) {
@@ -100,7 +100,7 @@ TEST(TabStripTest, TheCurrentTabIsNamedByWhatShowsInItsPlace) {
 TEST(TabStripTest, TheCurrentTabsLabelFollowsTheLanguage) {
     test::ScreenGui gui;
     gui.tabStrip().addTab(std::string("https://mail.example/inbox"));
-    const auto table = gui.getVornRes();
+    const auto table = gui.context().getVornRes();
     ASSERT_NE(table, nullptr);
     const struct {
         VornCommand screen;

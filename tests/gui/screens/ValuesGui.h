@@ -62,7 +62,7 @@ public:
     void clearContentCache() override { ++cacheClears; }
     void errorBlockingDialog(const Text& message) override {
         errors.push_back(message.value_or("<none>"));
-        screenDuringError = getScreenType();
+        screenDuringError = context().getScreenType();
     }
     void displayWarning(const Text&, const Text& message, const Text&) override {
         errors.push_back("warning " + message.value_or("<none>"));

@@ -281,15 +281,15 @@ TEST(HeadlessWebHostLoadRule, OnlyTheSchemeAndTheWebLoadAfterTheDecision) {
 class SchemeTest : public ::testing::Test {
 protected:
     SchemeTest() {
-        gui.assets().setFileCss("CSS");
-        gui.assets().setFileJs("JS CATALOG_ADDRESS");
-        gui.assets().setFilejQuery("JQ");
-        gui.assets().setFileSprite("<svg/>");
+        gui.context().assets().setFileCss("CSS");
+        gui.context().assets().setFileJs("JS CATALOG_ADDRESS");
+        gui.context().assets().setFilejQuery("JQ");
+        gui.context().assets().setFileSprite("<svg/>");
         for (std::uint8_t i = 0; i < 4; ++i) {
-            gui.assets().addFileFont(Bytes{static_cast<std::uint8_t>(0xF0 + i)});
+            gui.context().assets().addFileFont(Bytes{static_cast<std::uint8_t>(0xF0 + i)});
         }
         for (std::uint8_t i = 0; i < 3; ++i) {
-            gui.assets().addFileImg(Bytes{static_cast<std::uint8_t>(0xA0 + i)});
+            gui.context().assets().addFileImg(Bytes{static_cast<std::uint8_t>(0xA0 + i)});
         }
     }
     std::string body(const WebHost::SchemeAnswer& answer) {
