@@ -4,8 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "env/DeviceInfo.h"
 
 #include "gui/views/DisplayMode.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 class VornScreenPort;
@@ -27,6 +31,16 @@ public:
     virtual std::optional<std::string> getLastUrl() = 0;
     // Whether a code can be scanned here (the scan entries show).
     virtual bool hasCamera() = 0;
+
+    // ---- the devices of the local factors' prompts
+    // Bluetooth listening, and the devices found since it began.
+    virtual void initBtListening() = 0;
+    virtual void destroyBtListening() = 0;
+    virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const = 0;
+    // The NFC tag read (none when the reading ends empty); its cancel ends the reading.
+    virtual OptBytes verifyNfc() = 0;
+    virtual void cancelVerifyNfc() = 0;
+
     // Whether the screens take a phone's layout: no tab strip, and the bar's
     // back, forward and reload buttons hidden.
     virtual bool hasPhoneLayout() = 0;

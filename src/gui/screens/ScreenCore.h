@@ -15,7 +15,6 @@
 #include "gui/screens/ContentAddresses.h"
 #include "gui/screens/ControlAddresses.h"
 #include "gui/screens/DialogDesk.h"
-#include "gui/screens/FactorPrompts.h"
 #include "gui/screens/MainPage.h"
 #include "gui/screens/ProviderValues.h"
 #include "gui/screens/RunPages.h"
@@ -43,7 +42,7 @@ class ScreenCore : public WebGuiBase, protected ScreenFlow, protected SettingsSc
                    protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
                    protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,
-                   protected DialogDesk::Host, protected FactorPrompts::Host {
+                   protected DialogDesk::Host {
 public:
     ScreenCore();
     ~ScreenCore() override;

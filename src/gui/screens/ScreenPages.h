@@ -124,7 +124,7 @@ private:
     MainPage mainPage_{context(), *this, *this};
     TopBar topBar_{context(), *this, *this};
     TabStrip tabStrip_{context(), *this, *this};
-    FactorPrompts prompts_{context(), *this, *this, dialogs()};
+    FactorPrompts prompts_{context(), *this, dialogs()};
     CodeScreens codes_{context(), *this, *this};
 };
 

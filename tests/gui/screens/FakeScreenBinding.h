@@ -20,6 +20,11 @@ public:
     std::optional<std::string> getContentUrl() override { return contentUrl; }
     std::optional<std::string> getLastUrl() override { return lastUrl; }
     bool hasCamera() override { return camera; }
+    void initBtListening() override { ++btStarts; }
+    void destroyBtListening() override { ++btStops; }
+    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return btList; }
+    OptBytes verifyNfc() override { return nfcTag; }
+    void cancelVerifyNfc() override { ++nfcCancels; }
     bool hasPhoneLayout() override { return phone; }
     std::string getVersion() override { return "0.0-test"; }
     void refreshResources() override { ++refreshes; }
@@ -41,6 +46,11 @@ public:
     std::optional<std::string> lastUrl;
     std::optional<std::string> homeAddress;
     bool camera = false;
+    int btStarts = 0;
+    int btStops = 0;
+    std::vector<std::shared_ptr<DeviceInfo>> btList;
+    OptBytes nfcTag;
+    int nfcCancels = 0;
     bool phone = false;
     std::shared_ptr<VornScreenPort> workflow;
 };
