@@ -76,10 +76,6 @@ public:
                       const Text& providerName, const Text& name, std::int32_t securityLevel,
                       const Text& guiControl) override;
     void authenticationFinished(const Text& guiControl) override;
-    // The result page is that of a failed run.
-    bool isRunFailed() const override { return runPages_.isRunFailed(); }
-    // Where the failed run's result page leads back to.
-    VornCommand getRunOrigin() const override { return runPages_.getRunOrigin(); }
     // The working and result pages and the run's end (the run pages group).
     RunPages& runPages() { return runPages_; }
     // One line of text (DialogDesk::getText).

@@ -125,10 +125,6 @@ std::string ScreenPages::htmlTopBar() { return topBar_.htmlTopBar(); }
 
 void ScreenPages::setSearchText(std::string text) { topBar_.setSearchText(std::move(text)); }
 
-std::string ScreenPages::htmlTabs(const std::optional<std::string>& title, bool clickable) {
-    return tabStrip_.htmlTabs(title, clickable);
-}
-
 std::string ScreenPages::htmlTabsMobile() { return tabStrip_.htmlTabsMobile(); }
 
 std::shared_ptr<Tab> ScreenPages::addTab() { return tabStrip_.addTab(); }
@@ -140,8 +136,6 @@ std::shared_ptr<Tab> ScreenPages::closeTab(const std::string& index) { return ta
 void ScreenPages::browserForward() { tabStrip_.browserForward(); }
 
 void ScreenPages::browserBack() { tabStrip_.browserBack(); }
-
-bool ScreenPages::canGoForward() { return tabStrip_.canGoForward(); }
 
 void ScreenPages::addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                       const std::optional<std::string>& icon) {

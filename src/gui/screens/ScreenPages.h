@@ -74,8 +74,7 @@ public:
     TabStrip& tabStrip() { return tabStrip_; }
     // The bar on top of every page (TopBar::htmlTopBar).
     virtual std::string htmlTopBar();
-    // The tab strip, the current tab's label and the tab list (TabStrip).
-    std::string htmlTabs(const std::optional<std::string>& title, bool clickable) override;
+    // The tab strip for a phone's layout (TabStrip).
     virtual std::string htmlTabsMobile();
     // The first screens of a new installation: a greeting, then the name of
     // the workspace to join (MainPage).
@@ -109,7 +108,6 @@ public:
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
     void browserBookmark() override {}
-    bool canGoForward() override;
     virtual std::string manageStyle();
     virtual std::string manageJs();
     // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
@@ -121,9 +119,9 @@ protected:
     void addRealChosen(std::int32_t answer) override;
 
 private:
-    MainPage mainPage_{context(), *this, *this};
-    TopBar topBar_{context(), *this, *this};
     TabStrip tabStrip_{context(), *this, *this};
+    MainPage mainPage_{context(), *this, *this};
+    TopBar topBar_{context(), *this, *this, runPages(), tabStrip_};
     FactorPrompts prompts_{context(), *this, dialogs()};
     CodeScreens codes_{context(), *this, *this};
 };

@@ -50,7 +50,7 @@ TEST(TabStripTest, TheTabSetIsTheStripsAndThePagesLoadIntoItsCurrentTab) {
     ASSERT_NE(tabs->getCurrent(), nullptr);
     EXPECT_EQ(tabs->getCurrent()->getUrl(), std::optional<std::string>("https://mail.example/inbox"));
     EXPECT_NE(gui.tabStrip().htmlTabs(std::nullopt, true).find("tabsbar__tab--active"), std::string::npos);
-    EXPECT_FALSE(gui.canGoForward());
+    EXPECT_FALSE(gui.tabStrip().canGoForward());
 
     // Without a tab set nothing changes and no tab comes back.
     gui.tabStrip().setTabControl(nullptr);
