@@ -20,7 +20,6 @@
 #include "gui/screens/RunPages.h"
 #include "gui/screens/ScreenFlow.h"
 #include "gui/screens/SettingsScreens.h"
-#include "gui/screens/TabStrip.h"
 #include "gui/screens/UserCommand.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/screens/WebAssets.h"
@@ -39,7 +38,7 @@ namespace vorn {
 // fills it in once for every group that asks for it.
 class ScreenCore : public WebGuiBase, protected ScreenFlow, protected SettingsScreens::Host, protected ProviderValues::Host,
                    protected UserCommand::Host, protected MainPage::Host,
-                   protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
+                   protected RunPages::Host, protected CodeScreens::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,
                    protected DialogDesk::Host {
 public:

@@ -107,9 +107,6 @@ public:
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run to where the run started.
     virtual std::string htmlFinish();
-    // The result page's heading: done, not done (a run the user declined) or
-    // the error it is.
-    std::string finishHeading() override;
     // A task the settings started: its result leads back to them.
     void beginSettingsTask() override;
 

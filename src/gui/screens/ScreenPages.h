@@ -114,16 +114,15 @@ public:
     OptBytes generateQRCode(const std::string& text) override;
 
 protected:
-    std::optional<std::string> keyboardHeading() override { return codes_.getStoryTitle(); }
     // The open picture keyboard records a tapped cell.
     void addRealChosen(std::int32_t answer) override;
 
 private:
-    TabStrip tabStrip_{context(), *this, *this};
+    CodeScreens codes_{context(), *this, *this};
+    TabStrip tabStrip_{context(), *this, *this, dialogs(), runPages(), codes_};
     MainPage mainPage_{context(), *this, *this};
     TopBar topBar_{context(), *this, *this, runPages(), tabStrip_};
     FactorPrompts prompts_{context(), *this, dialogs()};
-    CodeScreens codes_{context(), *this, *this};
 };
 
 }  // namespace vorn

@@ -26,6 +26,17 @@ public:
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return hold(); }
     std::int32_t setupStep() override { return step; }
 
+    // ---- asked by the dialogs' and pages' groups
+    void setSearchText(std::string text) override { searchTexts.push_back(std::move(text)); }
+    bool isFilteredUrl(const std::optional<std::string>& url) override {
+        return url && url->find(filteredPart) != std::string::npos && !filteredPart.empty();
+    }
+    std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& /*url*/) override { return nullptr; }
+    std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& /*method*/,
+                             const std::string& /*tab*/) override {
+        return url;
+    }
+
     std::vector<VornCommand> screens;
     int buttonRenewals = 0;
     std::vector<std::string> loads;
@@ -33,6 +44,9 @@ public:
     bool storeInUse = false;
     int holds = 0;
     std::int32_t step = 0;
+    std::vector<std::string> searchTexts;
+    // An address holding it is filtered (none when empty).
+    std::string filteredPart;
 
 private:
     std::unique_ptr<VornCoreStoreEnv::Hold> hold() {

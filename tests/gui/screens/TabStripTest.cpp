@@ -11,30 +11,22 @@
 namespace vorn {
 namespace {
 
-// A program's screens that keep their own choice of tab.
-class SelectingGui : public test::ScreenGui {
-public:
-    ~SelectingGui() override { close(); }
-    std::shared_ptr<Tab> selectTab(const std::string& index) override {
-        selected.push_back(index);
-        return WebGuiScreens::selectTab(index);
-    }
-    std::vector<std::string> selected;
-};
-
-TEST(TabStripTest, NextAndPreviousChooseThroughTheScreensSelection) {
-    SelectingGui gui;
+TEST(TabStripTest, NextAndPreviousSelectTheNeighbourTabAndShowIt) {
+    test::ScreenGui gui;
     gui.tabStrip().addTab(std::string("https://one.example/"));
     gui.tabStrip().addTab(std::string("https://two.example/"));
     gui.tabStrip().addTab(std::string("https://three.example/"));
-    const std::string current = gui.getTabControl()->getCurrentTab();
+    const auto tabs = gui.tabStrip().getTabControl();
+    const std::string current = tabs->getCurrentTab();
 
-    gui.tabStrip().nextTab();      // from the last tab round to the first
+    gui.tabStrip().nextTab();  // from the last tab round to the first
+    const std::string next = tabs->getCurrentTab();
+    EXPECT_NE(next, current);
+    ASSERT_NE(tabs->getCurrent(), nullptr);
+    EXPECT_EQ(tabs->getCurrent()->getUrl(), std::optional<std::string>("https://one.example/"));
+    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
     gui.tabStrip().previousTab();  // and back
-    ASSERT_EQ(gui.selected.size(), 2u);
-    EXPECT_NE(gui.selected[0], current);
-    EXPECT_EQ(gui.selected[1], current);
-    EXPECT_EQ(gui.getTabControl()->getCurrentTab(), current);
+    EXPECT_EQ(tabs->getCurrentTab(), current);
     EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
 }
 
