@@ -104,7 +104,7 @@ TEST(HandlersTest, TheContentHandlerFiltersWhatThePageFollows) {
 
 TEST(HandlersTest, AnAnswerFromAContentPageLeavesTheDialogWaiting) {
     HandlerGui gui;
-    gui.setDialog(std::string("<div>question</div>"));
+    gui.dialogs().setDialog(std::string("<div>question</div>"));
     auto client = std::make_shared<ScriptedClient>(gui, nullptr, false);
     EXPECT_FALSE(client->shouldNavigate("http://vorndirective?button=1"));
     EXPECT_FALSE(client->shouldNavigate("http://vorndirective?command=MAIN"));

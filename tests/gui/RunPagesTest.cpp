@@ -607,7 +607,7 @@ public:
 
 TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     auto gui = std::make_shared<CountingGui>(MemoryResourceLoader());
-    gui->setDialog(std::string("<p>Remove the bank?</p>"));
+    gui->dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
     gui->setScreen(VornCommand::DELETE_PROVIDER);
     EXPECT_EQ(gui->getDialog(), std::nullopt);
     gui->shutdown();
@@ -617,7 +617,7 @@ TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     auto provider = std::make_shared<VornProviderRecord>();
     provider->setName(std::string("bank"));
     other->setCurrentProvider(provider);
-    other->setDialog(std::string("<p>Remove the bank?</p>"));
+    other->dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
     other->setScreen(VornCommand::DELETE_PROVIDER);
     EXPECT_EQ(other->getDialog(), std::nullopt);
     other->shutdown();  // the task has run

@@ -40,6 +40,10 @@ public:
     // The NFC tag read (none when the reading ends empty); its cancel ends the reading.
     virtual OptBytes verifyNfc() = 0;
     virtual void cancelVerifyNfc() = 0;
+    // The scan of a code begins (the scan screen, then the device's camera);
+    // a code typed in place of a scan goes where a scanned one would.
+    virtual void startScan() = 0;
+    virtual void takeCode(const std::string& text) = 0;
 
     // Whether the screens take a phone's layout: no tab strip, and the bar's
     // back, forward and reload buttons hidden.

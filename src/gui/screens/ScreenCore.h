@@ -11,7 +11,6 @@
 #include "env/VornProviderRecord.h"
 #include "env/VornServiceRecord.h"
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/CodeScreens.h"
 #include "gui/screens/ContentAddresses.h"
 #include "gui/screens/ControlAddresses.h"
 #include "gui/screens/DialogDesk.h"
@@ -38,7 +37,7 @@ namespace vorn {
 // fills it in once for every group that asks for it.
 class ScreenCore : public WebGuiBase, protected ScreenFlow, protected SettingsScreens::Host, protected ProviderValues::Host,
                    protected UserCommand::Host, protected MainPage::Host,
-                   protected RunPages::Host, protected CodeScreens::Host,
+                   protected RunPages::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,
                    protected DialogDesk::Host {
 public:

@@ -37,7 +37,6 @@ public:
     void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     DialogDesk& dialogs() { return dialogs_; }
     std::optional<std::string> getDialog() const override { return dialogs_.getDialog(); }
-    void setDialog(std::optional<std::string> markup) override { dialogs_.setDialog(std::move(markup)); }
     std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
         return dialogs_.openDialog(build);
     }
@@ -86,8 +85,6 @@ public:
     void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
     std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }
     OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
-    std::int32_t getByteResponseCount() const override { return dialogs_.getByteResponseCount(); }
-    void resetByteResponse() override { dialogs_.resetByteResponse(); }
     // A button with an action runs it on its own thread and the dialog stays
     // open; otherwise (no such button, or none with an action) the open
     // dialog is answered.
@@ -111,11 +108,6 @@ public:
     void beginSettingsTask() override;
 
 protected:
-    // A blocking dialog of the default kind (DialogDesk::runBlocking).
-    DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build,
-                                     bool refreshAfter) override {
-        return dialogs_.runBlocking(log, std::move(build), refreshAfter);
-    }
     bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
     void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
     // The open picture keyboard records a tapped cell (the code screens').

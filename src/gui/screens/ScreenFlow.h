@@ -46,6 +46,11 @@ public:
     virtual std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url) = 0;
     virtual std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                                      const std::string& tab) = 0;
+    // The open dialog closes (cancelled), both registries are renewed and the
+    // page is drawn again.
+    virtual void cleanup() = 0;
+    // Whether the identity store holds no personal code yet.
+    virtual bool lacksPersonalFactor() = 0;
 
     // ---- asked by the facade's groups
 };

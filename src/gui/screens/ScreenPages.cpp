@@ -98,8 +98,6 @@ void ScreenPages::enterCode() { codes_.enterCode(); }
 
 void ScreenPages::takeCode(const std::string& text) { CodeScreens::takeCode(text); }
 
-bool ScreenPages::htmlPictureBoardStoryFirstRun() { return codes_.htmlPictureBoardStoryFirstRun(); }
-
 OptBytes ScreenPages::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                              const Text& /*factorName*/, std::int32_t mode) {
     return codes_.getPictureBoardStory(board, title, text, mode);
@@ -147,7 +145,5 @@ std::optional<std::string> ScreenPages::findUrl(const std::string& text) { retur
 std::string ScreenPages::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
 
 std::string ScreenPages::manageJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
-
-OptBytes ScreenPages::generateQRCode(const std::string& text) { return CodeScreens::generateQRCode(text); }
 
 }  // namespace vorn

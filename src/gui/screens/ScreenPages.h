@@ -46,8 +46,6 @@ public:
     // the keyboard, a close from outside ends the entry with none.
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   const Text& factorName, std::int32_t mode) override;
-    // The hint; true when the user closed it (cancel or continue).
-    bool htmlPictureBoardStoryFirstRun() override;
     OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
@@ -110,15 +108,13 @@ public:
     void browserBookmark() override {}
     virtual std::string manageStyle();
     virtual std::string manageJs();
-    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
-    OptBytes generateQRCode(const std::string& text) override;
 
 protected:
     // The open picture keyboard records a tapped cell.
     void addRealChosen(std::int32_t answer) override;
 
 private:
-    CodeScreens codes_{context(), *this, *this};
+    CodeScreens codes_{context(), *this, *this, dialogs()};
     TabStrip tabStrip_{context(), *this, *this, dialogs(), runPages(), codes_};
     MainPage mainPage_{context(), *this, *this};
     TopBar topBar_{context(), *this, *this, runPages(), tabStrip_};

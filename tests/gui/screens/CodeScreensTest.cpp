@@ -1,17 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/run/Sleeper.h"
 #include "screens/ValuesGui.h"
 
 namespace vorn {
 namespace {
 
+// Never reached in a passing run: no test waits on time.
+constexpr auto WATCHDOG = std::chrono::seconds(20);
+
+class YieldingSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
+};
+
 // The code screens with the typed code's form recorded.
 class CodeGui : public test::ValuesGui {
 public:
+    CodeGui() { setDialogSleeper(std::make_shared<YieldingSleeper>()); }
     ~CodeGui() override { close(); }
     void takeCode(const std::string& text) override { taken.push_back(text); }
     std::vector<std::string> taken;
@@ -32,8 +46,19 @@ TEST(CodeScreensTest, ATypedCodeLosesTheBlanksAroundItAndABlankOneLeadsToMain) {
     for (const auto& row : rows) {
         CodeGui gui;
         gui.setScreen(VornCommand::SETTINGS);
-        gui.answers.push_back(row.typed);
-        gui.codes().enterCode();
+        auto entry = std::async(std::launch::async, [&] { gui.codes().enterCode(); });
+        // The user types into the desk's text dialog and taps OK (or it is closed).
+        const auto until = std::chrono::steady_clock::now() + WATCHDOG;
+        while (!gui.dialogs().getDialog() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+        ASSERT_NE(gui.dialogs().getDialog().value_or("").find("vorn-text-input"), std::string::npos);
+        if (row.typed) {
+            gui.dialogs().setAnswerStr(row.typed);
+            gui.dialogs().setAnswer(1);
+        }
+        gui.dialogs().closeOpenDialog(row.typed.has_value());
+        ASSERT_EQ(entry.wait_for(WATCHDOG), std::future_status::ready);
         EXPECT_EQ(gui.taken, row.taken) << row.typed.value_or("<none>");
         EXPECT_EQ(gui.getScreenType() == VornCommand::MAIN, row.main) << row.typed.value_or("<none>");
     }

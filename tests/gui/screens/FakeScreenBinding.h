@@ -25,6 +25,8 @@ public:
     std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return btList; }
     OptBytes verifyNfc() override { return nfcTag; }
     void cancelVerifyNfc() override { ++nfcCancels; }
+    void startScan() override { ++scans; }
+    void takeCode(const std::string& text) override { codes.push_back(text); }
     bool hasPhoneLayout() override { return phone; }
     std::string getVersion() override { return "0.0-test"; }
     void refreshResources() override { ++refreshes; }
@@ -51,6 +53,8 @@ public:
     std::vector<std::shared_ptr<DeviceInfo>> btList;
     OptBytes nfcTag;
     int nfcCancels = 0;
+    int scans = 0;
+    std::vector<std::string> codes;
     bool phone = false;
     std::shared_ptr<VornScreenPort> workflow;
 };

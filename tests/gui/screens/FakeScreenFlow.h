@@ -36,6 +36,8 @@ public:
                              const std::string& /*tab*/) override {
         return url;
     }
+    void cleanup() override { ++cleanups; }
+    bool lacksPersonalFactor() override { return !personalFactor; }
 
     std::vector<VornCommand> screens;
     int buttonRenewals = 0;
@@ -47,6 +49,8 @@ public:
     std::vector<std::string> searchTexts;
     // An address holding it is filtered (none when empty).
     std::string filteredPart;
+    int cleanups = 0;
+    bool personalFactor = false;
 
 private:
     std::unique_ptr<VornCoreStoreEnv::Hold> hold() {

@@ -79,12 +79,12 @@ TEST(TabStripTest, TheCurrentTabIsNamedByWhatShowsInItsPlace) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         gui.setScreen(row.screen);
-        gui.setDialog(row.dialog);
+        gui.dialogs().setDialog(row.dialog);
         const std::string strip = gui.tabStrip().htmlTabs(std::nullopt, false);
         EXPECT_NE(strip.find("<span>" + row.label + "</span>"), std::string::npos) << strip;
         EXPECT_EQ(strip.find("Authenticating"), std::string::npos) << strip;
     }
-    gui.setDialog(std::nullopt);
+    gui.dialogs().setDialog(std::nullopt);
 }
 
 // A change of language renames the tab of a screen shown already, the
