@@ -37,7 +37,6 @@ namespace vorn {
 // fills it in once for every group that asks for it.
 class ScreenCore : public WebGuiBase, protected ScreenFlow, protected SettingsScreens::Host, protected ProviderValues::Host,
                    protected UserCommand::Host, protected MainPage::Host,
-                   protected RunPages::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,
                    protected DialogDesk::Host {
 public:

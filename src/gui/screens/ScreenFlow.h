@@ -49,8 +49,11 @@ public:
     // The open dialog closes (cancelled), both registries are renewed and the
     // page is drawn again.
     virtual void cleanup() = 0;
-    // Whether the identity store holds no personal code yet.
+    // Whether the identity store holds no personal code yet, and whether it holds one.
     virtual bool lacksPersonalFactor() = 0;
+    virtual bool personalFactorExists() = 0;
+    // Under the GUI lock: the open dialog closes, answered or cancelled.
+    virtual void closeOpenDialog(bool answered) = 0;
 
     // ---- asked by the facade's groups
 };

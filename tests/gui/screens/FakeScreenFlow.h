@@ -38,6 +38,8 @@ public:
     }
     void cleanup() override { ++cleanups; }
     bool lacksPersonalFactor() override { return !personalFactor; }
+    bool personalFactorExists() override { return personalFactor; }
+    void closeOpenDialog(bool answered) override { closedDialogs.push_back(answered); }
 
     std::vector<VornCommand> screens;
     int buttonRenewals = 0;
@@ -51,6 +53,7 @@ public:
     std::string filteredPart;
     int cleanups = 0;
     bool personalFactor = false;
+    std::vector<bool> closedDialogs;
 
 private:
     std::unique_ptr<VornCoreStoreEnv::Hold> hold() {
