@@ -10,6 +10,7 @@
 
 #include "platform/run/Sleeper.h"
 #include "screens/ValuesGui.h"
+#include "AloneScreens.h"
 
 namespace vorn {
 namespace {
@@ -106,6 +107,36 @@ TEST(CodeScreensTest, TheStoryAndTheKeyboardAreTheGroupsOwn) {
     // No keyboard is open: a tapped cell and the dialog's markup find none.
     gui.codes().addRealChosen(3);
     EXPECT_EQ(gui.codes().htmlPersonalCodeDialog(), "");
+}
+
+// The code screens alone, over the dialog desk built alone: the scan and
+// the typed code go to the binding.
+TEST(CodeScreensAlone, TheCodeCardShowsTheTextAndItsScanStartsTheBindingsScan) {
+    test::AloneScreens screens;
+    int cancelled = 0;
+    screens.codes.displayQRCode(std::string("code <1>"), [&] { ++cancelled; });
+    ASSERT_FALSE(screens.flow.screens.empty());
+    EXPECT_EQ(screens.flow.screens.back(), VornCommand::AUTH);
+    const auto card = screens.dialogs.getDialog();
+    ASSERT_TRUE(card.has_value());
+    EXPECT_NE(card->find("code &lt;1&gt;"), std::string::npos) << *card;
+    EXPECT_EQ(card->find("code <1>"), std::string::npos);
+    const auto scan = screens.context.getButton(1);
+    ASSERT_NE(scan, nullptr);
+    scan->getAction()();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(screens.binding.scans, 1);
+
+    screens.codes.hideQRCode();
+    EXPECT_EQ(screens.flow.cleanups, 1);
+}
+
+TEST(CodeScreensAlone, TheScanScreenShowsInTheDefaultMode) {
+    test::AloneScreens screens;
+    screens.codes.startScan();
+    ASSERT_FALSE(screens.binding.modes.empty());
+    EXPECT_EQ(screens.binding.modes.back(), DisplayMode::DEFAULT);
+    EXPECT_EQ(screens.flow.screens, std::vector<VornCommand>{VornCommand::SCAN});
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "ScreenGui.h"
 #include "gui/screens/TabStrip.h"
 #include "gui/tabs/TabControl.h"
+#include "AloneScreens.h"
+#include "FakeTables.h"
 
 namespace vorn {
 namespace {
@@ -115,6 +117,53 @@ TEST(TabStripTest, TheCurrentTabsLabelFollowsTheLanguage) {
         EXPECT_NE(labels[0], labels[1]) << "the word differs in the other language";
     }
     table->setLang("en");
+}
+
+// The tabs alone, over the dialog desk, the run pages and the code screens
+// built alone, and local tables in memory.
+class TabStripAlone : public ::testing::Test {
+protected:
+    TabStripAlone() {
+        screens.context.setPersistence(tables);
+        screens.tabs.setTabControl(std::make_shared<TabControl>(nullptr));
+    }
+    std::string label() { return screens.tabs.htmlTabs(std::nullopt, false); }
+
+    test::AloneScreens screens;
+    std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
+};
+
+TEST_F(TabStripAlone, EveryMoveClearsTheTypedTextAndTheChosenTabShows) {
+    screens.tabs.addTab(std::string("https://one.example/"));
+    screens.tabs.addTab(std::string("https://two.example/"));
+    EXPECT_EQ(screens.flow.searchTexts, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(screens.flow.loads, (std::vector<std::string>{"https://one.example/", "https://two.example/"}));
+    screens.tabs.nextTab();
+    EXPECT_EQ(screens.flow.searchTexts.size(), 3u);
+    ASSERT_FALSE(screens.flow.screens.empty());
+    EXPECT_EQ(screens.flow.screens.back(), VornCommand::BROWSER);
+    EXPECT_EQ(screens.tabs.getTabControl()->getCurrent()->getUrl(), std::optional<std::string>("https://one.example/"));
+}
+
+TEST_F(TabStripAlone, TheSavedTabsLeaveFilteredPagesOut) {
+    screens.flow.filteredPart = "/private/";
+    screens.tabs.addTab(std::string("https://bank.example/private/statement"));
+    screens.tabs.addTab(std::string("https://mail.example/inbox"));
+    screens.tabs.storeTabSessions();
+    const auto saved = tables->getSessionEntries();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].url, std::optional<std::string>("https://mail.example/inbox"));
+}
+
+TEST_F(TabStripAlone, TheCurrentTabIsNamedByTheGroupThatOwnsWhatShows) {
+    screens.tabs.addTab(std::string("https://mail.example/inbox"));
+    screens.codes.setStoryTitle(std::string("Personal <code>"));
+    screens.context.setScreenType(VornCommand::AUTH);
+    screens.dialogs.setDialog(std::string("/*DIALOG_PF*/"));
+    EXPECT_NE(label().find("<span>Personal &lt;code&gt;</span>"), std::string::npos) << label();
+    screens.dialogs.setDialog(std::nullopt);
+    screens.context.setScreenType(VornCommand::FINISH);
+    EXPECT_NE(label().find("<span>" + screens.runPages.finishHeading() + "</span>"), std::string::npos) << label();
 }
 
 }  // namespace
