@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "env/DeviceInfo.h"
-
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/base/Bytes.h"
 
@@ -16,9 +15,9 @@ class VornScreenPort;
 
 // The hooks of the screens that the web binding or a test double fills in:
 // the views and their mode, the content view's addresses and cache, what the
-// device offers, the program's version, the addresses of the home server,
-// the workflow and the background tasks. A screen group that needs one takes
-// this by reference.
+// device offers (its Bluetooth and NFC readers, the scan), the program's
+// version, the addresses of the home server, the workflow and the background
+// tasks. A screen group that needs one takes this by reference.
 class ScreenBinding {
 public:
     virtual ~ScreenBinding() = default;
