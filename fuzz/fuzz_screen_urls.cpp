@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gui->selectTab("1");
         gui->setScreen(screens[data[0] % screens.size()]);
         if ((data[0] & 0x80) != 0) {
-            gui->setDialog(std::string("<p>dialog</p>"));
+            gui->dialogs().setDialog(std::string("<p>dialog</p>"));
         }
     });
 

@@ -336,12 +336,12 @@ TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     flush();
     // No title yet: the tab is named by its address.
     EXPECT_EQ(tab->getTitle(), std::string());
-    EXPECT_NE(gui->htmlTabs(std::nullopt, true).find("<span>bank.example/login</span>"), std::string::npos);
+    EXPECT_NE(gui->tabStrip().htmlTabs(std::nullopt, true).find("<span>bank.example/login</span>"), std::string::npos);
     host->retitle(tab->getIndex(), "Bank - sign in");
     flush();
     EXPECT_EQ(tab->getTitle(), "Bank - sign in");
     EXPECT_EQ(tab->getHistory().size(), 1u);
-    EXPECT_NE(gui->htmlTabs(std::nullopt, true).find("<span>Bank - sign in</span>"), std::string::npos);
+    EXPECT_NE(gui->tabStrip().htmlTabs(std::nullopt, true).find("<span>Bank - sign in</span>"), std::string::npos);
     // The history names the visit by the title that came after it, and counts it once.
     const auto history = tables->getHistoryEntries();
     ASSERT_EQ(history.size(), 1u);

@@ -135,13 +135,13 @@ TEST(AnswersTest, ACloseFromOutsideAnswersCancelAfterAnEarlierYes) {
     };
     const std::vector<Close> closes = {
         {"cleanup", [](TestGui& gui) { gui.cleanup(); }},
-        {"no dialog", [](TestGui& gui) { gui.setDialog(std::nullopt); }},
+        {"no dialog", [](TestGui& gui) { gui.dialogs().setDialog(std::nullopt); }},
         {"main screen", [](TestGui& gui) { gui.setScreen(VornCommand::MAIN); }},
         {"settings screen", [](TestGui& gui) { gui.setScreen(VornCommand::SETTINGS); }},
         {"tabs screen", [](TestGui& gui) { gui.setScreen(VornCommand::TABS_MOBILE); }},
         {"main command", [](TestGui& gui) { tap(gui, "command=MAIN"); }},
         {"typing in the address bar", [](TestGui& gui) { tap(gui, "websearch=x"); }},
-        {"another dialog's markup", [](TestGui& gui) { gui.setDialog(std::string("<p>note</p>")); }},
+        {"another dialog's markup", [](TestGui& gui) { gui.dialogs().setDialog(std::string("<p>note</p>")); }},
     };
     for (const auto& close : closes) {
         SCOPED_TRACE(close.name);
@@ -296,7 +296,7 @@ TEST(AnswersTest, KeysBuildAByteAnswer) {
         expected.insert(expected.end(), divider.begin(), divider.end());
     }
     EXPECT_EQ(gui.getByteResponse(), std::optional<Bytes>(expected));
-    EXPECT_EQ(gui.getByteResponseCount(), 3);
+    EXPECT_EQ(gui.dialogs().getByteResponseCount(), 3);
     EXPECT_FALSE(ticket->isClosed());
     tap(gui, "button=1");
     const Result result = ticket->await();

@@ -443,7 +443,7 @@ TEST(QRGeneratorTest, APngOfTheCodeReadsBackAsTheText) {
     for (const std::string& content : {launch, std::string("Přihlášení – ověřte kód ✓ ŽĽŤ")}) {
         SCOPED_TRACE(content);
         Binding gui(*namedAssets());
-        const auto png = gui.generateQRCode(content);
+        const auto png = CodeScreens::generateQRCode(content);
         ASSERT_TRUE(png.has_value());
         const auto picture = PngReader::read(*png);
         ASSERT_TRUE(picture.has_value());
@@ -462,7 +462,7 @@ TEST(QRGeneratorTest, AnEmptyTextIsRefusedAndATooLongOneKeepsTheEarlierImage) {
     EXPECT_EQ(generator.getWidth(), 100);
     EXPECT_EQ(generator.getRgb(), earlier);
     Binding gui(*namedAssets());
-    EXPECT_EQ(gui.generateQRCode(""), std::nullopt);
+    EXPECT_EQ(CodeScreens::generateQRCode(""), std::nullopt);
 }
 
 }  // namespace

@@ -99,11 +99,11 @@ TEST(BrowserTabsTest, AShadowTabLoadsWhenFirstSelectedOnly) {
 TEST(BrowserTabsTest, BackFromTheFirstPageShowsMainAndForwardReturns) {
     TabsGui gui;
     gui.tabStrip().addTab(std::string("https://a.example/"));
-    EXPECT_FALSE(gui.canGoForward());
+    EXPECT_FALSE(gui.tabStrip().canGoForward());
     gui.browserBack();
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     EXPECT_EQ(gui.tabs->getCurrent()->getPosition(), -1);
-    EXPECT_TRUE(gui.canGoForward());
+    EXPECT_TRUE(gui.tabStrip().canGoForward());
     gui.browserForward();
     EXPECT_EQ(gui.loads.back(), "https://a.example/");
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
@@ -121,11 +121,11 @@ TEST(BrowserTabsTest, BackAndForwardBetweenTwoPages) {
     gui.loadPage("https://b.example/");
     gui.tabs->getCurrent()->addHistory(std::string("B"), std::string("https://b.example/"), true);
     EXPECT_TRUE(gui.tabStrip().canGoBack());
-    EXPECT_FALSE(gui.canGoForward());
+    EXPECT_FALSE(gui.tabStrip().canGoForward());
     gui.browserBack();
     EXPECT_EQ(gui.loads.back(), "https://a.example/");
     EXPECT_FALSE(gui.tabStrip().canGoBack());
-    EXPECT_TRUE(gui.canGoForward());
+    EXPECT_TRUE(gui.tabStrip().canGoForward());
     gui.browserForward();
     EXPECT_EQ(gui.loads.back(), "https://b.example/");
     EXPECT_EQ(gui.tabs->getCurrent()->getHistory().size(), 2u);

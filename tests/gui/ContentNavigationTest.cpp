@@ -161,7 +161,7 @@ TEST(ContentNavigationTest, MainAndScanFromAContentPage) {
 
 TEST(ContentNavigationTest, NoContentDirectiveWhileADialogIsOpen) {
     ContentGui gui;
-    gui.setDialog(std::string("<div>question</div>"));
+    gui.dialogs().setDialog(std::string("<div>question</div>"));
     for (const char* url : {"http://vorndirective?command=MAIN", "http://vorndirective?button=1",
                             "http://vorndirective?openurl=x.example", "http://vorndirective?search=x"}) {
         SCOPED_TRACE(url);

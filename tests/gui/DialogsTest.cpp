@@ -225,13 +225,13 @@ TEST_F(DialogsTest, ALaunchRefusedWhileACardIsOpenIsToldAboveTheCard) {
 }
 
 TEST_F(DialogsTest, OnlyTheFirstPlaceholderIsFilled) {
-    gui->setDialog(std::string("[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]"));
+    gui->dialogs().setDialog(std::string("[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]"));
     const std::string shown = gui->updateDialog();
     EXPECT_EQ(shown.find("/*DIALOG_REPLICA*/"), std::string::npos);
     EXPECT_NE(shown.find("[/*BTLIST*/]"), std::string::npos);
     EXPECT_NE(shown.find("id='pin-box'"), std::string::npos);
     EXPECT_EQ(gui->getDialog(), "[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]");
-    gui->setDialog(std::nullopt);
+    gui->dialogs().setDialog(std::nullopt);
     EXPECT_EQ(gui->updateDialog(), "");
 }
 

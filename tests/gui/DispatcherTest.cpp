@@ -254,7 +254,7 @@ TEST(DispatcherTest, TheFirstParameterInTheOrderDecides) {
         EXPECT_EQ(action.getActionType(), row.type);
         const std::string effect = row.effect;
         EXPECT_EQ(gui.context().getScreenType() == VornCommand::SETTINGS, effect == "screen");
-        EXPECT_EQ(gui.getByteResponseCount() == 1, effect == "pin");
+        EXPECT_EQ(gui.dialogs().getByteResponseCount() == 1, effect == "pin");
         EXPECT_EQ(ticket->isClosed() && !ticket->await().cancelled, effect == "selection" || effect == "button" ||
                                                                        effect == "text");
         if (effect == "selection") {

@@ -104,7 +104,7 @@ TEST(HandlersTest, TheContentHandlerFiltersWhatThePageFollows) {
 
 TEST(HandlersTest, AnAnswerFromAContentPageLeavesTheDialogWaiting) {
     HandlerGui gui;
-    gui.setDialog(std::string("<div>question</div>"));
+    gui.dialogs().setDialog(std::string("<div>question</div>"));
     auto client = std::make_shared<ScriptedClient>(gui, nullptr, false);
     EXPECT_FALSE(client->shouldNavigate("http://vorndirective?button=1"));
     EXPECT_FALSE(client->shouldNavigate("http://vorndirective?command=MAIN"));
@@ -207,7 +207,7 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
         }
         EXPECT_EQ(recorded, row.recorded) << row.name;
         EXPECT_EQ(gui.context().getScreenType(), row.screen) << row.name;
-        EXPECT_EQ(gui.isRunFailed(), row.screen == VornCommand::FINISH) << row.name;
+        EXPECT_EQ(gui.runPages().isRunFailed(), row.screen == VornCommand::FINISH) << row.name;
         EXPECT_EQ(gui.loads, row.loads) << row.name;
     }
 }
@@ -222,7 +222,7 @@ TEST(HandlersTest, ARunWhoseOwnEndSaidSuccessNeedsNoReturnAddress) {
     outcome.finalAction = VornFinalActionType::CLOSE_VORN;
     client.handleOutcome(outcome, std::nullopt, std::nullopt);
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
-    EXPECT_FALSE(gui.isRunFailed());
+    EXPECT_FALSE(gui.runPages().isRunFailed());
 }
 
 TEST(HandlersTest, TheControlHandler) {
@@ -279,8 +279,8 @@ TEST(HandlersTest, ALaunchLinkOnAScreenRunsTheCurrentTabsLogin) {
     EXPECT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?id=9"}));
     // No result: the failed run's page, leading back to the main screen it started on.
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::FINISH);
-    EXPECT_TRUE(gui.isRunFailed());
-    EXPECT_EQ(gui.getRunOrigin(), VornCommand::MAIN);
+    EXPECT_TRUE(gui.runPages().isRunFailed());
+    EXPECT_EQ(gui.runPages().getRunOrigin(), VornCommand::MAIN);
 }
 
 // A launch text typed or pasted into the address bar runs as a launch the

@@ -64,7 +64,7 @@ const std::vector<Slot>& slots() {
          [](TestGui&, const std::string& v) {
              test::ScreenGui screens;
              screens.tabStrip().addTab(std::string("https://a.example/"))->addHistory(v, std::string("https://a.example/"), true);
-             return screens.htmlTabs(std::nullopt, true);
+             return screens.tabStrip().htmlTabs(std::nullopt, true);
          }},
         {"tab title in the list", false,
          [](TestGui&, const std::string& v) {

@@ -174,13 +174,13 @@ TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
         gui->runPages().setProcessStatus(row.status);
         gui->setMainStatus(row.mainStatus);
         EXPECT_EQ(gui->endRun(row.end), row.failed);
-        EXPECT_EQ(gui->isRunFailed(), row.failed);
+        EXPECT_EQ(gui->runPages().isRunFailed(), row.failed);
         if (!row.failed) {
             EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH) << "a success is left as the run left it";
             continue;
         }
         EXPECT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
-        EXPECT_EQ(gui->getRunOrigin(), row.origin);
+        EXPECT_EQ(gui->runPages().getRunOrigin(), row.origin);
         const PageDom page(gui->renderScreen());
         EXPECT_NE(page.bodyText().find(row.text), std::string::npos) << page.bodyText();
         EXPECT_EQ(page.bodyText().find("Authenticating"), std::string::npos);
@@ -219,7 +219,7 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     ASSERT_TRUE(user.waitForId("bookmark")) << "the browser's bar";
     EXPECT_EQ(gui->context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
-    EXPECT_FALSE(gui->isRunFailed());
+    EXPECT_FALSE(gui->runPages().isRunFailed());
     EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>("https://shop.example/cart"))
         << "the page is kept";
 }
@@ -287,7 +287,7 @@ TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
         ASSERT_TRUE(gui->endRun(row.end));
         ASSERT_TRUE(user.waitForText(row.text));
         EXPECT_EQ(headingOf(user.html()), row.heading);
-        EXPECT_EQ(gui->getRunOrigin(), VornCommand::MAIN);
+        EXPECT_EQ(gui->runPages().getRunOrigin(), VornCommand::MAIN);
         // The bar's back leads where Done does.
         const auto links = barLinks();
         ASSERT_FALSE(links.empty());
@@ -298,7 +298,7 @@ TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
         ASSERT_TRUE(user.waitForId("main-normal")) << user.dom().bodyText().substr(0, 300);
         EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
         EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::DEFAULT);
-        EXPECT_FALSE(gui->isRunFailed());
+        EXPECT_FALSE(gui->runPages().isRunFailed());
         EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>(signedIn))
             << "the tab keeps its page";
     }
@@ -607,7 +607,7 @@ public:
 
 TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     auto gui = std::make_shared<CountingGui>(MemoryResourceLoader());
-    gui->setDialog(std::string("<p>Remove the bank?</p>"));
+    gui->dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
     gui->setScreen(VornCommand::DELETE_PROVIDER);
     EXPECT_EQ(gui->getDialog(), std::nullopt);
     gui->shutdown();
@@ -617,7 +617,7 @@ TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     auto provider = std::make_shared<VornProviderRecord>();
     provider->setName(std::string("bank"));
     other->context().setCurrentProvider(provider);
-    other->setDialog(std::string("<p>Remove the bank?</p>"));
+    other->dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
     other->setScreen(VornCommand::DELETE_PROVIDER);
     EXPECT_EQ(other->getDialog(), std::nullopt);
     other->shutdown();  // the task has run

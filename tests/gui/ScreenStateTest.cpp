@@ -42,7 +42,7 @@ TEST(ScreenStateTest, StartsOnTheMainScreen) {
     EXPECT_EQ(gui.runPages().getProcessStatus(), std::nullopt);
     EXPECT_EQ(FactorPrompts::SELECTOR_POLL_MILLIS, 300);
     EXPECT_EQ(gui.getByteResponse(), std::nullopt);
-    EXPECT_EQ(gui.getByteResponseCount(), 0);
+    EXPECT_EQ(gui.dialogs().getByteResponseCount(), 0);
     EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
     EXPECT_EQ(gui.context().getCurrentProvider(), nullptr);
     EXPECT_EQ(gui.context().getCurrentService(), nullptr);
@@ -57,7 +57,7 @@ TEST(ScreenStateTest, ResetNamesForgetsTheNamesAndClosesTheDialog) {
     TestGui gui;
     gui.context().setDisplayName(std::string("Alice"));
     gui.context().setProviderName(std::string("Bank"));
-    gui.setDialog(std::string("<p>x</p>"));
+    gui.dialogs().setDialog(std::string("<p>x</p>"));
     gui.context().addButton("OK", 1, nullptr, std::nullopt);
     gui.resetNames();
     EXPECT_EQ(gui.context().getDisplayName(), std::nullopt);
@@ -98,7 +98,7 @@ TEST(ScreenStateTest, TransitionTable) {
         gui.setDisplayMode(DisplayMode::MYVORN);  // shows which screens set a mode
         gui.setMainStatus(std::string("status"));
         gui.setSearchText("typed");
-        gui.setDialog(std::string("<p>note</p>"));
+        gui.dialogs().setDialog(std::string("<p>note</p>"));
         gui.setScreen(row.screen);
         EXPECT_EQ(gui.context().getDisplayMode(), row.mode);
         EXPECT_EQ(gui.context().getLastScreen(), row.lastScreen);

@@ -108,7 +108,7 @@ public:
     FakeTables& tables() { return *tables_; }
 
     // Closes whatever dialog is open, so waiting threads end.
-    void cancelDialogs() { setDialog(std::nullopt); }
+    void cancelDialogs() { dialogs().setDialog(std::nullopt); }
 
     Prefs& prefs() { return *prefs_; }
     std::optional<std::string> home = std::string("home.example");

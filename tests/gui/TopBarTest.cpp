@@ -151,7 +151,7 @@ TEST_F(TopBarTest, ButtonsPerScreen) {
 
 TEST_F(TopBarTest, ForwardFollowsTheTabOutsideTheFirstScreens) {
     tabWithForward("https://a.example/", "https://b.example/");
-    ASSERT_TRUE(gui.canGoForward());
+    ASSERT_TRUE(gui.tabStrip().canGoForward());
     for (const VornCommand screen : {VornCommand::MAIN, VornCommand::BROWSER, VornCommand::AUTH, VornCommand::FINISH,
                                      VornCommand::SETTINGS}) {
         SCOPED_TRACE(screen.toString());
@@ -386,7 +386,7 @@ TEST_F(TopBarTest, ATabIsNamedByItsTitleThenItsAddressThenNewTab) {
 
 TEST_F(TopBarTest, NoTabsNoStripButTheListStillOffersAdd) {
     gui.setScreen(VornCommand::MAIN);
-    EXPECT_EQ(gui.htmlTabs(std::nullopt, true), "");
+    EXPECT_EQ(gui.tabStrip().htmlTabs(std::nullopt, true), "");
     EXPECT_TRUE(withClass(PageDom(gui.htmlTopBar()), "tabsbar").empty());
     const PageDom list(gui.htmlTabsMobile());
     EXPECT_TRUE(withClass(list, "tab-item").empty());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/screens/DialogDesk.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
@@ -49,12 +50,12 @@ void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancel
         displayReplicaQrCode(qrText, std::move(cancelAction));
         return;
     }
-    const OptBytes png = host_.generateQRCode(qrText.value_or(std::string()));
+    const OptBytes png = generateQRCode(qrText.value_or(std::string()));
     binding_.setDisplayMode(DisplayMode::AUTH);
-    host_.setScreen(VornCommand::AUTH);
+    flow_.setScreen(VornCommand::AUTH);
     {
         std::lock_guard lock(context_.guiMutex());
-        host_.setDialog(std::string());
+        dialogs_.setDialog(std::string());
         context_.renewButtons();
         const auto scan = context_.addButton(context_.res(&VornRes::get_scan), 1, nullptr,
                                     std::string("btn btn-gradient  topbar-text-button"));
@@ -64,7 +65,7 @@ void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancel
                 cancelAction();
             }
             binding_.invokeLater([this] {
-                host_.startScan();
+                binding_.startScan();
                 binding_.refreshResources();
             });
         });
@@ -73,7 +74,7 @@ void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancel
         cancel->setAutoRender(false);
         cancel->setAction(cancelAction ? cancelAction : [] {});
         context_.keepButton(cancel);
-        host_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
+        dialogs_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
                                        cancel.get(), nullptr, context_.htmlImage(png.value_or(Bytes()), "qr")));
     }
     binding_.refreshResources();
@@ -86,13 +87,13 @@ std::string CodeScreens::qrTextMarkup(const Text& qrText) {
 
 void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
     Log::d(TAG, "displayReplicaQrCode");
-    const OptBytes png = host_.generateQRCode(qrText.value_or(std::string()));
+    const OptBytes png = generateQRCode(qrText.value_or(std::string()));
     binding_.setDisplayMode(DisplayMode::AUTH);
     context_.setScreenType(VornCommand::AUTH);
     context_.setLastScreen(VornCommand::MYVORN);
     {
         std::lock_guard lock(context_.guiMutex());
-        host_.setDialog(std::string());
+        dialogs_.setDialog(std::string());
         context_.renewButtons();
         auto cancel = std::make_shared<HtmlButton>(context_.res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
                                                    "btn btn-outline-gradient  btn-2 ");
@@ -100,11 +101,11 @@ void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()>
             if (cancelAction) {
                 cancelAction();
             }
-            host_.setScreen(VornCommand::MYVORN);
+            flow_.setScreen(VornCommand::MYVORN);
             binding_.refreshResources();
         });
         context_.keepButton(cancel);
-        host_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
+        dialogs_.setDialog(DialogMarkup::dialog(context_.res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
                                        cancel.get(), nullptr, context_.htmlImage(png.value_or(Bytes()), "qr")));
     }
     binding_.refreshResources();
@@ -112,34 +113,34 @@ void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()>
 
 void CodeScreens::hideQRCode() {
     Log::d(TAG, "hideQRCode");
-    host_.cleanup();
+    flow_.cleanup();
 }
 
 void CodeScreens::startScan() {
     Log::d(TAG, "startScan called");
     binding_.setDisplayMode(DisplayMode::DEFAULT);
-    host_.setScreen(VornCommand::SCAN);
+    flow_.setScreen(VornCommand::SCAN);
 }
 
 void CodeScreens::enterCode() {
     // The dialog escapes its texts itself.
     const auto texts = context_.getVornRes();
-    const auto typed = host_.getText(texts ? texts->get_enter_code() : std::nullopt,
-                               texts ? texts->get_enter_code_text() : std::nullopt, Text(std::string()));
+    const auto typed = dialogs_.getText(texts ? texts->get_enter_code() : std::nullopt,
+                                        texts ? texts->get_enter_code_text() : std::nullopt, Text(std::string()), false);
     // The text of a copied code may come with blanks or a line break around it.
     const auto first = typed ? typed->find_first_not_of(" \t\r\n") : std::string::npos;
     if (first == std::string::npos) {
         if (typed) {
-            host_.setScreen(VornCommand::MAIN);
+            flow_.setScreen(VornCommand::MAIN);
             binding_.refreshResources();
         }
         return;
     }
-    host_.takeCode(typed->substr(first, typed->find_last_not_of(" \t\r\n") - first + 1));
+    binding_.takeCode(typed->substr(first, typed->find_last_not_of(" \t\r\n") - first + 1));
 }
 
 std::string CodeScreens::htmlScanning() {
-    host_.cleanButtons();
+    flow_.cleanButtons();
     return "<div class='home-template'><div class='home-intro'><div class='home-intro__top'>" +
            context_.res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" +
            context_.res(&VornRes::get_scan_pick_picture) + "</p></div></div>";
@@ -162,13 +163,13 @@ bool CodeScreens::htmlPictureBoardStoryFirstRun() {
         return DialogMarkup::dialog(context_.res(&VornRes::get_pc_create_now), std::nullopt,
                                     context_.res(&VornRes::get_pc_create_now_text), cancel.get(), next.get(), std::nullopt);
     };
-    const auto answer = host_.runBlocking("htmlPictureBoardStoryFirstRun", build, false);
+    const auto answer = dialogs_.runBlocking("htmlPictureBoardStoryFirstRun", build, false);
     return !answer.cancelled && answer.answer == 1;
 }
 
 OptBytes CodeScreens::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                            std::int32_t mode) {
-    if (mode == 1 && host_.lacksPersonalFactor() && !host_.htmlPictureBoardStoryFirstRun()) {
+    if (mode == 1 && flow_.lacksPersonalFactor() && !htmlPictureBoardStoryFirstRun()) {
         return std::nullopt;  // closed from outside: the entry ends there
     }
     auto entry = std::make_shared<PictureKeyboardEntry>(PictureKeyboardEntry::of(board, mode == 1));
@@ -179,7 +180,7 @@ OptBytes CodeScreens::getPictureBoardStory(PictureBoardModelPort& board, const T
         keyboard_ = entry;
         return std::string("/*DIALOG_PF*/");
     };
-    const auto result = host_.runBlocking("getPictureBoardStory", build, true);
+    const auto result = dialogs_.runBlocking("getPictureBoardStory", build, true);
     {
         std::lock_guard lock(context_.guiMutex());
         if (keyboard_ == entry) {
@@ -316,7 +317,7 @@ void CodeScreens::htmlWaitingReplicaDialog(const OptBytes& story, VornScreenPort
     context_.setScreenType(VornCommand::AUTH);
     {
         std::lock_guard lock(context_.guiMutex());
-        host_.setDialog(std::string());
+        dialogs_.setDialog(std::string());
         context_.renewButtons();
         std::string out = "<div class='home-intro__top'>Enter this code to your new device in the same order.</div>";
         out += "<div class='d-flex align-items-center justify-content-center mb-5 p-4 text-center'>";
@@ -335,13 +336,13 @@ void CodeScreens::htmlWaitingReplicaDialog(const OptBytes& story, VornScreenPort
         ok->setId(std::string("ok"));
         VornScreenPort* flow = &workflow;
         const auto cancel = context_.addButton(context_.res(&VornRes::get_cancel), 0, [this, flow] {
-            host_.setDialog(std::nullopt);
+            dialogs_.setDialog(std::nullopt);
             flow->setRecallConfirmReplica(true);
             context_.setScreenType(VornCommand::BACKUP);
         }, std::string("btn btn-outline-gradient  btn-2  me-2"));
         cancel->setId(std::string("cancel"));
         out += "<div class='d-flex justify-content-center'>" + cancel->html() + ok->html() + "</div>";
-        host_.setDialog(out);
+        dialogs_.setDialog(out);
     }
     binding_.refreshResources();
 }
@@ -354,7 +355,7 @@ OptBytes CodeScreens::getReplicaStory(const std::vector<OptBytes>& pictures) {
         }
         return std::string("/*DIALOG_REPLICA*/");
     };
-    const auto result = host_.runBlocking("getReplicaStory", build, false);
+    const auto result = dialogs_.runBlocking("getReplicaStory", build, false);
     if (result.cancelled || result.answer != 1) {
         return std::nullopt;
     }
@@ -367,13 +368,13 @@ std::string CodeScreens::htmlReplica() {
     std::string out = "<div class='home-intro__top'>" + escaped(storyTitle_).value_or(std::string()) + "</div>";
     out += "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
     out += "<div class='d-flex align-items-center justify-content-center mb-2'><div class='code-input' id='pin-box'>";
-    const std::int32_t markers = std::min(host_.getByteResponseCount(), PictureKeyboardEntry::MAX_MARKERS);
+    const std::int32_t markers = std::min(dialogs_.getByteResponseCount(), PictureKeyboardEntry::MAX_MARKERS);
     for (std::int32_t i = 0; i < markers; ++i) {
         out += "<span></span>";
     }
     out += "</div>";
     const auto reset = context_.addButton(context_.res(&VornRes::get_reset), -2, [this] {
-        host_.resetByteResponse();
+        dialogs_.resetByteResponse();
         binding_.refreshResources();
     }, std::string(" btn btn-link  ml-3"));
     reset->setId(std::string("reset"));

@@ -14,11 +14,13 @@
 #include "gui/screens/DialogTicket.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
+class DialogDesk;
 class PictureBoardModelPort;
 class PictureKeyboardEntry;
 class VornScreenPort;
@@ -31,36 +33,11 @@ class CodeScreens {
 public:
     using Text = std::optional<std::string>;
 
-    // What the code screens take of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // A renewal of the button registries, unless a dialog is open.
-        virtual void cleanButtons() = 0;
-        // The open dialog, and its end.
-        virtual void setDialog(std::optional<std::string> markup) = 0;
-        virtual void cleanup() = 0;
-        // The byte answer's parts so far, and its reset.
-        virtual std::int32_t getByteResponseCount() const = 0;
-        virtual void resetByteResponse() = 0;
-        // A blocking dialog of the screens' protocol (display mode AUTH):
-        // `build` registers the buttons and gives the markup.
-        virtual DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build,
-                                                 bool refreshAfter) = 0;
-        virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) = 0;
-        // The hooks a binding or a test overrides; their defaults are this class's own.
-        virtual OptBytes generateQRCode(const std::string& text) = 0;
-        virtual void startScan() = 0;
-        virtual void takeCode(const std::string& text) = 0;
-        virtual bool lacksPersonalFactor() = 0;
-        virtual bool htmlPictureBoardStoryFirstRun() = 0;
-    };
-
     // The story and the keyboard are read and changed under the screens' GUI lock.
-    CodeScreens(ScreenContext& context, ScreenBinding& binding, Host& host)
-        : context_(context), binding_(binding), host_(host) {}
+    // The codes' dialogs are the dialog desk's; the scan and the typed code
+    // go to the binding.
+    CodeScreens(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs)
+        : context_(context), binding_(binding), flow_(flow), dialogs_(dialogs) {}
 
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -108,7 +85,8 @@ public:
 private:
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    DialogDesk& dialogs_;
     std::atomic<std::int32_t> newFactor_{0};
     // Guarded by context_.guiMutex().
     std::shared_ptr<PictureKeyboardEntry> keyboard_;

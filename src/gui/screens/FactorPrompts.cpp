@@ -122,9 +122,9 @@ OptBytes FactorPrompts::htmlNfc(const Text& title, const Text& text) {
     BlockingDialog dialog;
     dialog.log = "htmlNfc";
     dialog.pollMillis = 0;
-    dialog.build = [&] { return promptMarkup(context_, [this] { host_.cancelVerifyNfc(); }, title, text); };
+    dialog.build = [&] { return promptMarkup(context_, [this] { binding_.cancelVerifyNfc(); }, title, text); };
     dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
-        secret = host_.verifyNfc();
+        secret = binding_.verifyNfc();
         return true;
     };
     dialogs_.runBlocking(dialog);
@@ -201,7 +201,7 @@ std::string FactorPrompts::htmlRenderBtList() {
     std::lock_guard lock(context_.guiMutex());
     context_.clearPinButtons();
     std::string out = "<div class=''><div class=''>";
-    const auto devices = host_.getBtList();
+    const auto devices = binding_.getBtList();
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const auto& device = devices[i];
         const auto n = static_cast<std::int32_t>(i);
@@ -221,7 +221,7 @@ std::string FactorPrompts::htmlRenderBtList() {
 }
 
 OptBytes FactorPrompts::htmlBluetoothSelector() {
-    host_.initBtListening();
+    binding_.initBtListening();
     std::size_t listed = 0;
     BlockingDialog dialog;
     dialog.log = "htmlBluetoothSelector";
@@ -232,7 +232,7 @@ OptBytes FactorPrompts::htmlBluetoothSelector() {
     };
     // Drawn again when more devices are found.
     dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
-        const std::size_t now = host_.getBtList().size();
+        const std::size_t now = binding_.getBtList().size();
         if (now != listed) {
             listed = now;
             binding_.refreshResources();
@@ -240,7 +240,7 @@ OptBytes FactorPrompts::htmlBluetoothSelector() {
         return false;
     };
     const auto result = dialogs_.runBlocking(dialog);
-    host_.destroyBtListening();
+    binding_.destroyBtListening();
     if (result.cancelled) {
         return std::nullopt;
     }
@@ -248,7 +248,7 @@ OptBytes FactorPrompts::htmlBluetoothSelector() {
 }
 
 OptBytes FactorPrompts::htmlBluetoothConfirm(const Text& expectedDigest) {
-    host_.initBtListening();
+    binding_.initBtListening();
     OptBytes found;
     BlockingDialog dialog;
     dialog.log = "htmlBluetooth";
@@ -261,7 +261,7 @@ OptBytes FactorPrompts::htmlBluetoothConfirm(const Text& expectedDigest) {
         if (!expectedDigest) {
             return false;
         }
-        for (const auto& device : host_.getBtList()) {
+        for (const auto& device : binding_.getBtList()) {
             if (device && device->getUuid() && VornUserWorkflowHtml::doHexDigest(device->getUuid()) == expectedDigest) {
                 found = device->getUuid();
                 return true;
@@ -270,7 +270,7 @@ OptBytes FactorPrompts::htmlBluetoothConfirm(const Text& expectedDigest) {
         return false;
     };
     dialogs_.runBlocking(dialog);
-    host_.destroyBtListening();
+    binding_.destroyBtListening();
     return found;
 }
 

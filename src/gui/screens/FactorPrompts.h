@@ -27,21 +27,9 @@ class FactorPrompts {
 public:
     using Text = std::optional<std::string>;
 
-    // What the prompts take of the other screens: the registries, and the
-    // hooks of the device side a binding or a test overrides.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        virtual void initBtListening() = 0;
-        virtual void destroyBtListening() = 0;
-        virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const = 0;
-        virtual OptBytes verifyNfc() = 0;
-        virtual void cancelVerifyNfc() = 0;
-    };
-
     // The prompts' own markup is built under the screens' GUI lock.
-    FactorPrompts(ScreenContext& context, ScreenBinding& binding, Host& host, DialogDesk& dialogs)
-        : context_(context), binding_(binding), host_(host), dialogs_(dialogs) {}
+    FactorPrompts(ScreenContext& context, ScreenBinding& binding, DialogDesk& dialogs)
+        : context_(context), binding_(binding), dialogs_(dialogs) {}
 
     // ---- comfort factors: the technology selector and the Bluetooth screens
     std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
@@ -66,7 +54,6 @@ public:
 private:
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
     DialogDesk& dialogs_;
 };
 

@@ -17,7 +17,7 @@ using webgui_detail::TAG;
 // ---- the pages around a run
 
 std::string RunPages::htmlWorking() {
-    host_.cleanButtons();
+    flow_.cleanButtons();
     binding_.setDisplayMode(DisplayMode::AUTH);
     // Under the spinner, what it waits for, and the run's Cancel while a
     // login runs (a task of the settings ends by itself).
@@ -79,7 +79,7 @@ std::string RunPages::finishHeading() {
 }
 
 std::string RunPages::htmlFinish() {
-    host_.cleanButtons();
+    flow_.cleanButtons();
     // The card has the window, as a dialog has: beside a tab's page the
     // control view is a strip that would cut it and its Done off.
     binding_.setDisplayMode(DisplayMode::AUTH);
@@ -107,7 +107,7 @@ void RunPages::setupDisplay(const Text& text, std::optional<VornProcessStatus> s
     context_.setProviderName(providerName);
     setProcessStatus(status);
     if (status == VornProcessStatus::Working) {
-        host_.setScreen(VornCommand::AUTH);
+        flow_.setScreen(VornCommand::AUTH);
     }
     binding_.refreshResources();
 }
@@ -115,7 +115,7 @@ void RunPages::setupDisplay(const Text& text, std::optional<VornProcessStatus> s
 void RunPages::authenticationFinished(const Text& guiControl) {
     if (guiControl) {
         if (context_.getScreenType() == VornCommand::AUTH) {
-            host_.setScreen(VornCommand::MAIN);
+            flow_.setScreen(VornCommand::MAIN);
             binding_.refreshResources();
         }
         return;
@@ -129,10 +129,10 @@ void RunPages::authenticationFinished(const Text& guiControl) {
     if (context_.getScreenType() == VornCommand::SCAN) {
         binding_.setDisplayMode(DisplayMode::DEFAULT);
     } else if (context_.getLastScreen() == VornCommand::MYVORN) {
-        host_.setScreen(VornCommand::MYVORN);
+        flow_.setScreen(VornCommand::MYVORN);
         binding_.setDisplayMode(DisplayMode::BROWSER);
     } else {
-        host_.setScreen(host_.setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
+        flow_.setScreen(flow_.setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
     }
     binding_.refreshResources();
 }
@@ -188,7 +188,7 @@ void RunPages::beginRun(bool fromTabsPage) {
     otherCode_.store(false);
     storeWait_.store(false);
     factorGone_.store(false);
-    factorBefore_.store(host_.personalFactorExists());
+    factorBefore_.store(flow_.personalFactorExists());
     underway_.store(true);
     std::lock_guard lock(context_.guiMutex());
     processStatus_.reset();
@@ -198,7 +198,7 @@ void RunPages::beginRun(bool fromTabsPage) {
 bool RunPages::endRun(const RunEnd& end) {
     underway_.store(false);
     otherCode_.store(false);
-    if (factorBefore_.exchange(false) && !host_.personalFactorExists()) {
+    if (factorBefore_.exchange(false) && !flow_.personalFactorExists()) {
         factorGone_.store(true);
     }
     const auto status = getProcessStatus();
@@ -232,12 +232,12 @@ bool RunPages::endRun(const RunEnd& end) {
     Log::d(TAG, "endRun: failed");
     {
         std::lock_guard lock(context_.guiMutex());
-        host_.closeOpenDialog(false);
+        flow_.closeOpenDialog(false);
         context_.renewButtons();
         context_.setMainStatus(text);
         processStatus_ = VornProcessStatus::Red;
     }
-    host_.setScreen(VornCommand::FINISH);
+    flow_.setScreen(VornCommand::FINISH);
     failed_.store(true);
     binding_.refreshResources();
     return true;
@@ -247,7 +247,7 @@ void RunPages::leaveResult() {
     const VornCommand after =
         isRunFailed() || settingsTask_.load() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
     settingsTask_.store(false);
-    host_.setScreen(after);
+    flow_.setScreen(after);
     binding_.refreshResources();
 }
 
@@ -282,7 +282,7 @@ void RunPages::oneTimePasswordShown() {
     if (settingsTask_.load()) {
         // Told: Done leads back to where the task began, with no card between.
         outcomeTold_.store(true);
-        host_.setScreen(getRunOrigin());
+        flow_.setScreen(getRunOrigin());
         binding_.refreshResources();
     }
 }

@@ -12,6 +12,7 @@
 #include "env/VornProcessStatus.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -29,23 +30,6 @@ class RunPages {
 public:
     using Text = std::optional<std::string>;
 
-    // What the run pages take of the other screens: the workflow (the link
-    // is recalled through it), the shown screen and its mode, and the names
-    // and status the run's display shows.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // A renewal of the button registries, unless a dialog is open.
-        virtual void cleanButtons() = 0;
-        virtual bool personalFactorExists() = 0;
-        virtual std::int32_t setupStep() = 0;
-        // Under the GUI lock: the open dialog closes (cancelled), for the
-        // failed run's result page.
-        virtual void closeOpenDialog(bool answered) = 0;
-    };
-
     // What a run's caller knows once the run has returned.
     struct RunEnd {
         bool hasResult = false;
@@ -61,8 +45,8 @@ public:
 
     // The status and the failure's text are read and changed under the
     // screens' GUI lock.
-    RunPages(ScreenContext& context, ScreenBinding& binding, Host& host)
-        : context_(context), binding_(binding), host_(host) {}
+    RunPages(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow)
+        : context_(context), binding_(binding), flow_(flow) {}
 
     // The spinner shown while a run works (display mode AUTH), with the
     // run's Cancel while a login runs.
@@ -141,7 +125,7 @@ public:
 private:
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
     std::atomic<VornCommandId> origin_{VornCommandId::MAIN};
     std::atomic<bool> failed_{false};
     // Between beginRun and endRun: a run whose end is shown as its result.

@@ -4,17 +4,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "env/DeviceInfo.h"
 #include "gui/views/DisplayMode.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 class VornScreenPort;
 
 // The hooks of the screens that the web binding or a test double fills in:
 // the views and their mode, the content view's addresses and cache, what the
-// device offers, the program's version, the addresses of the home server,
-// the workflow and the background tasks. A screen group that needs one takes
-// this by reference.
+// device offers (its Bluetooth and NFC readers, the scan), the program's
+// version, the addresses of the home server, the workflow and the background
+// tasks. A screen group that needs one takes this by reference.
 class ScreenBinding {
 public:
     virtual ~ScreenBinding() = default;
@@ -27,6 +30,20 @@ public:
     virtual std::optional<std::string> getLastUrl() = 0;
     // Whether a code can be scanned here (the scan entries show).
     virtual bool hasCamera() = 0;
+
+    // ---- the devices of the local factors' prompts
+    // Bluetooth listening, and the devices found since it began.
+    virtual void initBtListening() = 0;
+    virtual void destroyBtListening() = 0;
+    virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const = 0;
+    // The NFC tag read (none when the reading ends empty); its cancel ends the reading.
+    virtual OptBytes verifyNfc() = 0;
+    virtual void cancelVerifyNfc() = 0;
+    // The scan of a code begins (the scan screen, then the device's camera);
+    // a code typed in place of a scan goes where a scanned one would.
+    virtual void startScan() = 0;
+    virtual void takeCode(const std::string& text) = 0;
+
     // Whether the screens take a phone's layout: no tab strip, and the bar's
     // back, forward and reload buttons hidden.
     virtual bool hasPhoneLayout() = 0;

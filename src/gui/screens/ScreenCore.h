@@ -11,18 +11,14 @@
 #include "env/VornProviderRecord.h"
 #include "env/VornServiceRecord.h"
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/CodeScreens.h"
 #include "gui/screens/ContentAddresses.h"
 #include "gui/screens/ControlAddresses.h"
 #include "gui/screens/DialogDesk.h"
-#include "gui/screens/FactorPrompts.h"
 #include "gui/screens/MainPage.h"
 #include "gui/screens/ProviderValues.h"
 #include "gui/screens/RunPages.h"
 #include "gui/screens/ScreenFlow.h"
 #include "gui/screens/SettingsScreens.h"
-#include "gui/screens/TabStrip.h"
-#include "gui/screens/TopBar.h"
 #include "gui/screens/UserCommand.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/screens/WebAssets.h"
@@ -40,10 +36,9 @@ namespace vorn {
 // that owns a function (this one, the dialogs', the pages' or the facade)
 // fills it in once for every group that asks for it.
 class ScreenCore : public WebGuiBase, protected ScreenFlow, protected SettingsScreens::Host, protected ProviderValues::Host,
-                   protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
-                   protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
+                   protected UserCommand::Host, protected MainPage::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,
-                   protected DialogDesk::Host, protected FactorPrompts::Host {
+                   protected DialogDesk::Host {
 public:
     ScreenCore();
     ~ScreenCore() override;

@@ -136,8 +136,6 @@ std::optional<std::string> ScreenDialogs::getText(const Text& header, const Text
 
 std::string ScreenDialogs::htmlWorking() { return runPages_.htmlWorking(); }
 
-std::string ScreenDialogs::finishHeading() { return runPages_.finishHeading(); }
-
 std::string ScreenDialogs::htmlFinish() { return runPages_.htmlFinish(); }
 
 void ScreenDialogs::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,

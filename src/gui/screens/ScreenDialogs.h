@@ -37,7 +37,6 @@ public:
     void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     DialogDesk& dialogs() { return dialogs_; }
     std::optional<std::string> getDialog() const override { return dialogs_.getDialog(); }
-    void setDialog(std::optional<std::string> markup) override { dialogs_.setDialog(std::move(markup)); }
     std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
         return dialogs_.openDialog(build);
     }
@@ -76,10 +75,6 @@ public:
                       const Text& providerName, const Text& name, std::int32_t securityLevel,
                       const Text& guiControl) override;
     void authenticationFinished(const Text& guiControl) override;
-    // The result page is that of a failed run.
-    bool isRunFailed() const override { return runPages_.isRunFailed(); }
-    // Where the failed run's result page leads back to.
-    VornCommand getRunOrigin() const override { return runPages_.getRunOrigin(); }
     // The working and result pages and the run's end (the run pages group).
     RunPages& runPages() { return runPages_; }
     // One line of text (DialogDesk::getText).
@@ -90,8 +85,6 @@ public:
     void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
     std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }
     OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
-    std::int32_t getByteResponseCount() const override { return dialogs_.getByteResponseCount(); }
-    void resetByteResponse() override { dialogs_.resetByteResponse(); }
     // A button with an action runs it on its own thread and the dialog stays
     // open; otherwise (no such button, or none with an action) the open
     // dialog is answered.
@@ -111,18 +104,10 @@ public:
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run to where the run started.
     virtual std::string htmlFinish();
-    // The result page's heading: done, not done (a run the user declined) or
-    // the error it is.
-    std::string finishHeading() override;
     // A task the settings started: its result leads back to them.
     void beginSettingsTask() override;
 
 protected:
-    // A blocking dialog of the default kind (DialogDesk::runBlocking).
-    DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build,
-                                     bool refreshAfter) override {
-        return dialogs_.runBlocking(log, std::move(build), refreshAfter);
-    }
     bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
     void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
     // The open picture keyboard records a tapped cell (the code screens').

@@ -10,6 +10,7 @@
 #include "gui/screens/VornCommand.h"
 
 namespace vorn {
+class ServerMethod;
 
 // What a screen group asks of the screens as a whole: the steps that reach
 // across several groups (showing a screen, renewing the buttons, loading a
@@ -36,6 +37,23 @@ public:
     virtual std::int32_t setupStep() = 0;
 
     // ---- asked by the dialogs' and pages' groups
+    // The address bar's typed text (the top bar's): each change of the tab set clears it.
+    virtual void setSearchText(std::string text) = 0;
+    // Whether the page stays out of the history and the saved tabs; the
+    // pre-authentication a restored page calls for, and its start in that
+    // tab, which gives the address to load.
+    virtual bool isFilteredUrl(const std::optional<std::string>& url) = 0;
+    virtual std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url) = 0;
+    virtual std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
+                                     const std::string& tab) = 0;
+    // The open dialog closes (cancelled), both registries are renewed and the
+    // page is drawn again.
+    virtual void cleanup() = 0;
+    // Whether the identity store holds no personal code yet, and whether it holds one.
+    virtual bool lacksPersonalFactor() = 0;
+    virtual bool personalFactorExists() = 0;
+    // Under the GUI lock: the open dialog closes, answered or cancelled.
+    virtual void closeOpenDialog(bool answered) = 0;
 
     // ---- asked by the facade's groups
 };

@@ -98,8 +98,6 @@ void ScreenPages::enterCode() { codes_.enterCode(); }
 
 void ScreenPages::takeCode(const std::string& text) { CodeScreens::takeCode(text); }
 
-bool ScreenPages::htmlPictureBoardStoryFirstRun() { return codes_.htmlPictureBoardStoryFirstRun(); }
-
 OptBytes ScreenPages::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                              const Text& /*factorName*/, std::int32_t mode) {
     return codes_.getPictureBoardStory(board, title, text, mode);
@@ -125,10 +123,6 @@ std::string ScreenPages::htmlTopBar() { return topBar_.htmlTopBar(); }
 
 void ScreenPages::setSearchText(std::string text) { topBar_.setSearchText(std::move(text)); }
 
-std::string ScreenPages::htmlTabs(const std::optional<std::string>& title, bool clickable) {
-    return tabStrip_.htmlTabs(title, clickable);
-}
-
 std::string ScreenPages::htmlTabsMobile() { return tabStrip_.htmlTabsMobile(); }
 
 std::shared_ptr<Tab> ScreenPages::addTab() { return tabStrip_.addTab(); }
@@ -141,8 +135,6 @@ void ScreenPages::browserForward() { tabStrip_.browserForward(); }
 
 void ScreenPages::browserBack() { tabStrip_.browserBack(); }
 
-bool ScreenPages::canGoForward() { return tabStrip_.canGoForward(); }
-
 void ScreenPages::addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                       const std::optional<std::string>& icon) {
     tabStrip_.addBrowserHistory(title, url, icon);
@@ -153,7 +145,5 @@ std::optional<std::string> ScreenPages::findUrl(const std::string& text) { retur
 std::string ScreenPages::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
 
 std::string ScreenPages::manageJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
-
-OptBytes ScreenPages::generateQRCode(const std::string& text) { return CodeScreens::generateQRCode(text); }
 
 }  // namespace vorn

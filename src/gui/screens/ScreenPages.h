@@ -46,8 +46,6 @@ public:
     // the keyboard, a close from outside ends the entry with none.
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   const Text& factorName, std::int32_t mode) override;
-    // The hint; true when the user closed it (cancel or continue).
-    bool htmlPictureBoardStoryFirstRun() override;
     OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
@@ -74,8 +72,7 @@ public:
     TabStrip& tabStrip() { return tabStrip_; }
     // The bar on top of every page (TopBar::htmlTopBar).
     virtual std::string htmlTopBar();
-    // The tab strip, the current tab's label and the tab list (TabStrip).
-    std::string htmlTabs(const std::optional<std::string>& title, bool clickable) override;
+    // The tab strip for a phone's layout (TabStrip).
     virtual std::string htmlTabsMobile();
     // The first screens of a new installation: a greeting, then the name of
     // the workspace to join (MainPage).
@@ -109,23 +106,19 @@ public:
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
     void browserBookmark() override {}
-    bool canGoForward() override;
     virtual std::string manageStyle();
     virtual std::string manageJs();
-    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
-    OptBytes generateQRCode(const std::string& text) override;
 
 protected:
-    std::optional<std::string> keyboardHeading() override { return codes_.getStoryTitle(); }
     // The open picture keyboard records a tapped cell.
     void addRealChosen(std::int32_t answer) override;
 
 private:
+    CodeScreens codes_{context(), *this, *this, dialogs()};
+    TabStrip tabStrip_{context(), *this, *this, dialogs(), runPages(), codes_};
     MainPage mainPage_{context(), *this, *this};
-    TopBar topBar_{context(), *this, *this};
-    TabStrip tabStrip_{context(), *this, *this};
-    FactorPrompts prompts_{context(), *this, *this, dialogs()};
-    CodeScreens codes_{context(), *this, *this};
+    TopBar topBar_{context(), *this, *this, runPages(), tabStrip_};
+    FactorPrompts prompts_{context(), *this, dialogs()};
 };
 
 }  // namespace vorn

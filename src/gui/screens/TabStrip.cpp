@@ -7,6 +7,9 @@
 #include "env/VornServiceRecord.h"
 #include "gui/commands/ServerMethod.h"
 #include "gui/pages/DialogMarkup.h"
+#include "gui/screens/CodeScreens.h"
+#include "gui/screens/DialogDesk.h"
+#include "gui/screens/RunPages.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "gui/tabs/TabControl.h"
 #include "foundation/text/HtmlText.h"
@@ -62,10 +65,10 @@ std::optional<std::string> TabStrip::shownLabel() {
             return context_.res(&VornRes::get_scan_qr_code);
         case VornCommand::AUTH:
             // A question or card by its heading, a keyboard by its own; the working page by its word.
-            if (const auto dialog = host_.getDialog()) {
+            if (const auto dialog = dialogs_.getDialog()) {
                 std::string heading = DialogMarkup::headingOf(*dialog);
                 if (heading.empty() && dialog->find("/*DIALOG_") != std::string::npos) {
-                    heading = HtmlText::escape(host_.keyboardHeading().value_or(std::string()));
+                    heading = HtmlText::escape(codes_.getStoryTitle().value_or(std::string()));
                 }
                 return heading.empty() ? working() : heading;
             }
@@ -73,7 +76,7 @@ std::optional<std::string> TabStrip::shownLabel() {
         case VornCommand::WORKING:
             return working();
         case VornCommand::FINISH:
-            return host_.finishHeading();
+            return runPages_.finishHeading();
         default:
             return std::nullopt;
     }
@@ -165,51 +168,51 @@ std::string TabStrip::htmlTabsMobile() {
 
 void TabStrip::showTabScreen() {
     const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
-    host_.setScreen(tab && tab->getUrl() ? VornCommand::BROWSER : VornCommand::MAIN);
+    flow_.setScreen(tab && tab->getUrl() ? VornCommand::BROWSER : VornCommand::MAIN);
 }
 
 std::shared_ptr<Tab> TabStrip::addTab() {
-    host_.setSearchText(std::string());
+    flow_.setSearchText(std::string());
     return tabControl_ ? tabControl_->addTab() : nullptr;
 }
 
 std::shared_ptr<Tab> TabStrip::addTab(const std::string& url) {
-    host_.setSearchText(std::string());
+    flow_.setSearchText(std::string());
     if (!tabControl_) {
         return nullptr;
     }
     auto tab = tabControl_->addTab(url);
-    host_.loadPage(url);
+    flow_.loadPage(url);
     return tab;
 }
 
 std::shared_ptr<Tab> TabStrip::addShadowTab(const std::string& url) {
-    host_.setSearchText(std::string());
+    flow_.setSearchText(std::string());
     return tabControl_ ? tabControl_->addShadowTab(url) : nullptr;
 }
 
 std::shared_ptr<Tab> TabStrip::selectTab(const std::string& index) {
     Log::d(TAG, "selectTab index: " + index);
-    host_.setSearchText(std::string());
+    flow_.setSearchText(std::string());
     if (!tabControl_) {
         return nullptr;
     }
     auto tab = tabControl_->selectTab(index);
     if (tab && tab->getUrl()) {
-        host_.setScreen(VornCommand::BROWSER);
+        flow_.setScreen(VornCommand::BROWSER);
         binding_.setDisplayMode(DisplayMode::BROWSER);
         if (tab->isShadow()) {
             tab->setShadow(false);
-            host_.loadPage(*tab->getUrl());
+            flow_.loadPage(*tab->getUrl());
         }
     } else {
-        host_.setScreen(VornCommand::MAIN);
+        flow_.setScreen(VornCommand::MAIN);
     }
     return tab;
 }
 
 std::shared_ptr<Tab> TabStrip::closeTab(const std::string& index) {
-    host_.setSearchText(std::string());
+    flow_.setSearchText(std::string());
     if (!tabControl_) {
         return nullptr;
     }
@@ -223,13 +226,13 @@ std::shared_ptr<Tab> TabStrip::closeTab(const std::string& index) {
 
 void TabStrip::nextTab() {
     if (tabControl_) {
-        host_.selectTab(tabControl_->nextTab());
+        selectTab(tabControl_->nextTab());
     }
 }
 
 void TabStrip::previousTab() {
     if (tabControl_) {
-        host_.selectTab(tabControl_->previousTab());
+        selectTab(tabControl_->previousTab());
     }
 }
 
@@ -237,25 +240,25 @@ void TabStrip::browserForward() {
     const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
     const auto next = tab ? tab->getNextUrl() : std::nullopt;
     if (!next) {
-        host_.setScreen(VornCommand::MAIN);
+        flow_.setScreen(VornCommand::MAIN);
         return;
     }
     tab->switchNextHistory();
-    host_.loadPage(*next);
+    flow_.loadPage(*next);
 }
 
 void TabStrip::browserBack() {
     const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
     if (!tab) {
-        host_.setScreen(VornCommand::MAIN);
+        flow_.setScreen(VornCommand::MAIN);
         return;
     }
     const auto previous = tab->getPreviousUrl();
     tab->switchPreviousHistory();
     if (previous) {
-        host_.loadPage(*previous);
+        flow_.loadPage(*previous);
     } else {
-        host_.setScreen(VornCommand::MAIN);
+        flow_.setScreen(VornCommand::MAIN);
     }
 }
 
@@ -277,7 +280,7 @@ void TabStrip::addBrowserHistory(const std::optional<std::string>& title, const 
         Log::d(TAG, "addBrowserHistory with null URL " + title.value_or("null"));
         return;
     }
-    if (host_.isFilteredUrl(url)) {
+    if (flow_.isFilteredUrl(url)) {
         return;
     }
     const auto tables = context_.getPersistence1();
@@ -293,7 +296,7 @@ void TabStrip::addBrowserHistory(const std::optional<std::string>& title, const 
 }
 
 void TabStrip::titleBrowserHistory(const std::string& title, const std::optional<std::string>& url) {
-    if (!url || host_.isFilteredUrl(url)) {
+    if (!url || flow_.isFilteredUrl(url)) {
         return;
     }
     const auto tables = context_.getPersistence1();
@@ -336,7 +339,7 @@ void TabStrip::storeTabSessions() {
     std::vector<VornBrowsingEntry> sessions;
     for (const auto& [key, tab] : all) {
         const auto url = tab->getUrl();
-        if (host_.isFilteredUrl(url)) {
+        if (flow_.isFilteredUrl(url)) {
             continue;
         }
         sessions.push_back({tab->getIndex(), RecordedUrl::stripOptional(url),
@@ -382,11 +385,11 @@ void TabStrip::restoreTabSessions() {
         const std::string address = *active->getUrl();
         active->setShadow(false);
         tabs->selectTab(active->getIndex());
-        if (const auto method = host_.getPreAauth(address)) {
+        if (const auto method = flow_.getPreAauth(address)) {
             Log::d(TAG, "Preauth url: " + LogRedact::url(address));
-            host_.loadPage(host_.beginPreAuth(address, method, active->getIndex()));
+            flow_.loadPage(flow_.beginPreAuth(address, method, active->getIndex()));
         } else {
-            host_.loadPage(address);
+            flow_.loadPage(address);
         }
     }
     binding_.refreshResources();

@@ -8,10 +8,14 @@
 
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 
 namespace vorn {
+class CodeScreens;
+class DialogDesk;
+class RunPages;
 class ServerMethod;
 class Tab;
 class TabControl;
@@ -22,36 +26,13 @@ class TabControl;
 // start-up, before the screens are shared).
 class TabStrip {
 public:
-    // What the tabs take of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // The shown screen, the open dialog's markup and a run's result heading,
-        // which name the current tab while a screen of the program shows.
-        virtual std::optional<std::string> getDialog() const = 0;
-        virtual std::string finishHeading() = 0;
-        // The heading of the open picture keyboard (its story's title), which
-        // fills a dialog with no heading of its own; none without one.
-        virtual std::optional<std::string> keyboardHeading() = 0;
-        // Each change of the tab set clears the address bar's text.
-        virtual void setSearchText(std::string text) = 0;
-        virtual void loadPage(const std::string& url) = 0;
-        // The screens' hook, which defaults to this class's own.
-        virtual std::shared_ptr<Tab> selectTab(const std::string& index) = 0;
-        // Whether the page stays out of the history and the saved tabs.
-        virtual bool isFilteredUrl(const std::optional<std::string>& url) = 0;
-        // The pre-authentication a restored page calls for, and its start in that tab.
-        virtual std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url) = 0;
-        // Starts it; the address to load.
-        virtual std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
-                                         const std::string& tab) = 0;
-    };
-
     // The label of the current tab is taken under the screens' GUI lock.
-    TabStrip(ScreenContext& context, ScreenBinding& binding, Host& host)
-        : context_(context), binding_(binding), host_(host) {}
+    // While a screen of the program shows, the open dialog's heading (else
+    // the open picture keyboard's, else a run's result heading) names the
+    // current tab.
+    TabStrip(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs,
+             RunPages& runPages, CodeScreens& codes)
+        : context_(context), binding_(binding), flow_(flow), dialogs_(dialogs), runPages_(runPages), codes_(codes) {}
 
     std::shared_ptr<TabControl> getTabControl() const { return tabControl_; }
     void setTabControl(std::shared_ptr<TabControl> tabs) { tabControl_ = std::move(tabs); }
@@ -109,7 +90,10 @@ private:
 
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    DialogDesk& dialogs_;
+    RunPages& runPages_;
+    CodeScreens& codes_;
     std::shared_ptr<TabControl> tabControl_;
 };
 

@@ -3,6 +3,8 @@
 
 #include "env/VornLocalTablesPort.h"
 #include "gui/commands/ServerCommands.h"
+#include "gui/screens/RunPages.h"
+#include "gui/screens/TabStrip.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/lang/VornRes.h"
@@ -27,13 +29,13 @@ std::optional<VornBrowsingEntry> TopBar::findBookmark(const std::string& url) {
 std::string TopBar::htmlTopBar() {
     const VornCommand screen = context_.getScreenType();
     // A failed run's result page is no longer the run's: it leads back.
-    const bool failedEnd = screen == VornCommand::FINISH && host_.isRunFailed();
+    const bool failedEnd = screen == VornCommand::FINISH && runPages_.isRunFailed();
     const bool authenticating = screen == VornCommand::AUTH || (screen == VornCommand::FINISH && !failedEnd);
     const bool browser = screen == VornCommand::BROWSER && !authenticating;
     const bool firstScreens = screen == VornCommand::WELCOME || screen == VornCommand::WORKSPACE;
     const bool navigation = !firstScreens;
-    const bool address = !firstScreens && !authenticating && host_.setupStep() > 1;
-    const bool bookmarking = !authenticating && host_.setupStep() >= 2 && screen != VornCommand::SCAN;
+    const bool address = !firstScreens && !authenticating && flow_.setupStep() > 1;
+    const bool bookmarking = !authenticating && flow_.setupStep() >= 2 && screen != VornCommand::SCAN;
     const std::string hide = binding_.hasPhoneLayout() ? " app-button-hide " : "";
     std::optional<VornCommand> back;
     if (!authenticating) {
@@ -46,7 +48,7 @@ std::string TopBar::htmlTopBar() {
         } else if (screen == VornCommand::SETTINGS) {
             back = VornCommand::MAIN;
         } else if (failedEnd) {
-            back = host_.getRunOrigin();
+            back = runPages_.getRunOrigin();
         }
     }
     const std::optional<std::string> last = binding_.getLastUrl();
@@ -61,7 +63,7 @@ std::string TopBar::htmlTopBar() {
     } else {
         out += "<button class='app-button  disabled " + hide + "' disabled>" + spriteIcon("chevron-left") + "</button>";
     }
-    if (navigation && host_.canGoForward()) {
+    if (navigation && tabs_.canGoForward()) {
         out += " <span class='app-button " + hide + "clickable ' " + context_.htmlCall(VornCommand::BROWSER_FORWARD) + " >" +
                spriteIcon("chevron-right") + "</span>";
     } else {
@@ -101,7 +103,7 @@ std::string TopBar::htmlTopBar() {
         const std::string typed = getSearchText();
         std::string value = typed.empty() ? url : typed;
         std::string placeholder = context_.res(&VornRes::get_search);
-        if (const auto commands = host_.getServerCommands()) {
+        if (const auto commands = flow_.getServerCommands()) {
             for (const auto& command : commands->getServerCommands()) {
                 if (!command || command->getType() != ControlType::BROWSER_TITLE || command->isDisabled()) {
                     continue;
@@ -146,7 +148,7 @@ std::string TopBar::htmlTopBar() {
     // Every tab keeps its own page's title as its label; the current one is
     // named by what shows in place of its page (shownLabel).
     if (!binding_.hasPhoneLayout()) {
-        out += host_.htmlTabs(std::nullopt, bookmarking);
+        out += tabs_.htmlTabs(std::nullopt, bookmarking);
     }
     out += "</div>";
     return out;

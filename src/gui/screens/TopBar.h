@@ -10,9 +10,12 @@
 #include "env/VornBrowsingEntry.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 
 namespace vorn {
+class RunPages;
+class TabStrip;
 
 // The bar on top of every page: back, forward and reload, the address bar
 // (or the scan title) with the star of a favourite, the tabs and menu
@@ -21,24 +24,11 @@ namespace vorn {
 // it the page script reports.
 class TopBar {
 public:
-    // What the top bar takes of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // The command list, read first while there is none.
-        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
-        // The shown screen; a failed run's result page and where it leads back to.
-        virtual bool isRunFailed() const = 0;
-        virtual VornCommand getRunOrigin() const = 0;
-        virtual std::int32_t setupStep() = 0;
-        // The tabs: whether the current one goes forward, and their strip.
-        virtual bool canGoForward() = 0;
-        virtual std::string htmlTabs(const std::optional<std::string>& title, bool clickable) = 0;
-    };
-
     // The typed text is read and changed under the screens' GUI lock.
-    TopBar(ScreenContext& context, ScreenBinding& binding, Host& host)
-        : context_(context), binding_(binding), host_(host) {}
+    // A failed run's result page leads back to where the run started; the
+    // tabs give the forward button and their strip.
+    TopBar(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, RunPages& runPages, TabStrip& tabs)
+        : context_(context), binding_(binding), flow_(flow), runPages_(runPages), tabs_(tabs) {}
 
     // The bar; outside texts are escaped. The address bar of a page shows
     // the typed text, else the page's address, unless the first enabled
@@ -54,7 +44,9 @@ public:
 private:
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    RunPages& runPages_;
+    TabStrip& tabs_;
     std::string searchText_;  // guarded by context_.guiMutex()
     std::atomic<std::int32_t> searchPosition_{0};
 };

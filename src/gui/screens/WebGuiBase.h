@@ -54,7 +54,7 @@ public:
     // Logs "setDisplayMode, displayMode=" and the name (tag "WebGui").
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
-    virtual void startScan();
+    void startScan() override;
 
     // The second value is not kept.
     void setMainStatus(const Text& status, const Text& detail = std::nullopt) override;

@@ -115,7 +115,7 @@ std::string WebGuiScreens::renderScreen() {
 // ---- the current provider
 
 void WebGuiScreens::dialogDeleteProvider() {
-    setDialog(std::nullopt);
+    dialogs().setDialog(std::nullopt);
     std::shared_ptr<VornProviderRecord> provider = context().getCurrentProvider();
     if (!provider) {
         return;  // nothing to delete

@@ -1,17 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/run/Sleeper.h"
 #include "screens/ValuesGui.h"
+#include "AloneScreens.h"
 
 namespace vorn {
 namespace {
 
+// Never reached in a passing run: no test waits on time.
+constexpr auto WATCHDOG = std::chrono::seconds(20);
+
+class YieldingSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
+};
+
 // The code screens with the typed code's form recorded.
 class CodeGui : public test::ValuesGui {
 public:
+    CodeGui() { setDialogSleeper(std::make_shared<YieldingSleeper>()); }
     ~CodeGui() override { close(); }
     void takeCode(const std::string& text) override { taken.push_back(text); }
     std::vector<std::string> taken;
@@ -32,8 +47,19 @@ TEST(CodeScreensTest, ATypedCodeLosesTheBlanksAroundItAndABlankOneLeadsToMain) {
     for (const auto& row : rows) {
         CodeGui gui;
         gui.setScreen(VornCommand::SETTINGS);
-        gui.answers.push_back(row.typed);
-        gui.codes().enterCode();
+        auto entry = std::async(std::launch::async, [&] { gui.codes().enterCode(); });
+        // The user types into the desk's text dialog and taps OK (or it is closed).
+        const auto until = std::chrono::steady_clock::now() + WATCHDOG;
+        while (!gui.dialogs().getDialog() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+        ASSERT_NE(gui.dialogs().getDialog().value_or("").find("vorn-text-input"), std::string::npos);
+        if (row.typed) {
+            gui.dialogs().setAnswerStr(row.typed);
+            gui.dialogs().setAnswer(1);
+        }
+        gui.dialogs().closeOpenDialog(row.typed.has_value());
+        ASSERT_EQ(entry.wait_for(WATCHDOG), std::future_status::ready);
         EXPECT_EQ(gui.taken, row.taken) << row.typed.value_or("<none>");
         EXPECT_EQ(gui.context().getScreenType() == VornCommand::MAIN, row.main) << row.typed.value_or("<none>");
     }
@@ -81,6 +107,36 @@ TEST(CodeScreensTest, TheStoryAndTheKeyboardAreTheGroupsOwn) {
     // No keyboard is open: a tapped cell and the dialog's markup find none.
     gui.codes().addRealChosen(3);
     EXPECT_EQ(gui.codes().htmlPersonalCodeDialog(), "");
+}
+
+// The code screens alone, over the dialog desk built alone: the scan and
+// the typed code go to the binding.
+TEST(CodeScreensAlone, TheCodeCardShowsTheTextAndItsScanStartsTheBindingsScan) {
+    test::AloneScreens screens;
+    int cancelled = 0;
+    screens.codes.displayQRCode(std::string("code <1>"), [&] { ++cancelled; });
+    ASSERT_FALSE(screens.flow.screens.empty());
+    EXPECT_EQ(screens.flow.screens.back(), VornCommand::AUTH);
+    const auto card = screens.dialogs.getDialog();
+    ASSERT_TRUE(card.has_value());
+    EXPECT_NE(card->find("code &lt;1&gt;"), std::string::npos) << *card;
+    EXPECT_EQ(card->find("code <1>"), std::string::npos);
+    const auto scan = screens.context.getButton(1);
+    ASSERT_NE(scan, nullptr);
+    scan->getAction()();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(screens.binding.scans, 1);
+
+    screens.codes.hideQRCode();
+    EXPECT_EQ(screens.flow.cleanups, 1);
+}
+
+TEST(CodeScreensAlone, TheScanScreenShowsInTheDefaultMode) {
+    test::AloneScreens screens;
+    screens.codes.startScan();
+    ASSERT_FALSE(screens.binding.modes.empty());
+    EXPECT_EQ(screens.binding.modes.back(), DisplayMode::DEFAULT);
+    EXPECT_EQ(screens.flow.screens, std::vector<VornCommand>{VornCommand::SCAN});
 }
 
 }  // namespace

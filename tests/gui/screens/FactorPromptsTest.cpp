@@ -11,6 +11,8 @@
 
 #include "TestGui.h"
 #include "platform/run/Sleeper.h"
+#include "AloneScreens.h"
+#include "gui/screens/FactorPrompts.h"
 
 namespace vorn {
 namespace {
@@ -111,6 +113,36 @@ TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
         EXPECT_EQ(gui.getDialog(), std::nullopt);
         EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
     }
+}
+
+// The prompts alone, over the dialog desk built alone: the devices are the
+// binding's.
+TEST(FactorPromptsAlone, TheNfcPromptGivesTheBindingsTagAndShowsAsADialog) {
+    test::AloneScreens screens;
+    FactorPrompts prompts(screens.context, screens.binding, screens.dialogs);
+    screens.binding.nfcTag = Bytes{0x04, 0x2a};
+    EXPECT_EQ(prompts.htmlNfc(std::string("Tag"), std::string("Hold it")), screens.binding.nfcTag);
+    EXPECT_EQ(screens.binding.nfcCancels, 0);
+    ASSERT_FALSE(screens.binding.modes.empty());
+    EXPECT_EQ(screens.binding.modes.front(), DisplayMode::AUTH);  // shown as the desk's dialog
+    EXPECT_EQ(screens.dialogs.getDialog(), std::nullopt);         // closed once read
+}
+
+TEST(FactorPromptsAlone, TheBluetoothListShowsTheBindingsDevicesAsSelections) {
+    test::AloneScreens screens;
+    FactorPrompts prompts(screens.context, screens.binding, screens.dialogs);
+    screens.binding.btList = {std::make_shared<DeviceInfo>(std::string("Desk <phone>"), Bytes{1}, std::nullopt, 0),
+                              std::make_shared<DeviceInfo>(std::string("Headset"), Bytes{2}, std::nullopt, 1)};
+    const std::string list = prompts.htmlRenderBtList();
+    EXPECT_NE(list.find("Desk &lt;phone&gt;"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Desk <phone>"), std::string::npos);
+    EXPECT_NE(list.find("Headset"), std::string::npos);
+    for (const std::int32_t place : {0, 1}) {
+        const auto button = screens.context.getPinButton(place);
+        ASSERT_NE(button, nullptr) << place;
+        EXPECT_EQ(button->getValue(), screens.binding.btList[static_cast<std::size_t>(place)]->getUuid());
+    }
+    EXPECT_EQ(screens.context.getPinButton(2), nullptr);
 }
 
 }  // namespace

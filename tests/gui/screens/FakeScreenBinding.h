@@ -20,6 +20,13 @@ public:
     std::optional<std::string> getContentUrl() override { return contentUrl; }
     std::optional<std::string> getLastUrl() override { return lastUrl; }
     bool hasCamera() override { return camera; }
+    void initBtListening() override { ++btStarts; }
+    void destroyBtListening() override { ++btStops; }
+    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return btList; }
+    OptBytes verifyNfc() override { return nfcTag; }
+    void cancelVerifyNfc() override { ++nfcCancels; }
+    void startScan() override { ++scans; }
+    void takeCode(const std::string& text) override { codes.push_back(text); }
     bool hasPhoneLayout() override { return phone; }
     std::string getVersion() override { return "0.0-test"; }
     void refreshResources() override { ++refreshes; }
@@ -41,6 +48,13 @@ public:
     std::optional<std::string> lastUrl;
     std::optional<std::string> homeAddress;
     bool camera = false;
+    int btStarts = 0;
+    int btStops = 0;
+    std::vector<std::shared_ptr<DeviceInfo>> btList;
+    OptBytes nfcTag;
+    int nfcCancels = 0;
+    int scans = 0;
+    std::vector<std::string> codes;
     bool phone = false;
     std::shared_ptr<VornScreenPort> workflow;
 };

@@ -26,6 +26,21 @@ public:
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return hold(); }
     std::int32_t setupStep() override { return step; }
 
+    // ---- asked by the dialogs' and pages' groups
+    void setSearchText(std::string text) override { searchTexts.push_back(std::move(text)); }
+    bool isFilteredUrl(const std::optional<std::string>& url) override {
+        return url && url->find(filteredPart) != std::string::npos && !filteredPart.empty();
+    }
+    std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& /*url*/) override { return nullptr; }
+    std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& /*method*/,
+                             const std::string& /*tab*/) override {
+        return url;
+    }
+    void cleanup() override { ++cleanups; }
+    bool lacksPersonalFactor() override { return !personalFactor; }
+    bool personalFactorExists() override { return personalFactor; }
+    void closeOpenDialog(bool answered) override { closedDialogs.push_back(answered); }
+
     std::vector<VornCommand> screens;
     int buttonRenewals = 0;
     std::vector<std::string> loads;
@@ -33,6 +48,12 @@ public:
     bool storeInUse = false;
     int holds = 0;
     std::int32_t step = 0;
+    std::vector<std::string> searchTexts;
+    // An address holding it is filtered (none when empty).
+    std::string filteredPart;
+    int cleanups = 0;
+    bool personalFactor = false;
+    std::vector<bool> closedDialogs;
 
 private:
     std::unique_ptr<VornCoreStoreEnv::Hold> hold() {

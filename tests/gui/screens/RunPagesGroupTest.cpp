@@ -7,6 +7,9 @@
 #include "PageDom.h"
 #include "ScreensFixture.h"
 #include "gui/screens/RunPages.h"
+#include "FakeScreenBinding.h"
+#include "FakeScreenFlow.h"
+#include "gui/screens/ScreenContext.h"
 
 namespace vorn {
 namespace {
@@ -201,6 +204,58 @@ TEST_F(RunPagesGroupTest, TheRoomsPictureSaysTheCodeIsEnteredOnTheOtherDeviceWhi
     ASSERT_TRUE(user.waitForText(waiting));
     EXPECT_EQ(user.dom().bodyText().find(picture), std::string::npos);
     run().endRun(RunPages::RunEnd{});
+}
+
+// The run pages alone: the flow shows the screens, the binding draws.
+TEST(RunPagesAlone, AFailedRunClosesTheDialogAndShowsItsResultLeadingBack) {
+    ScreenContext context;
+    test::FakeScreenBinding binding;
+    test::FakeScreenFlow flow;
+    RunPages run(context, binding, flow);
+    context.setScreenType(VornCommand::SETTINGS);
+    run.beginRun();
+    run.noteRunMessage(std::string("the bank said no"));
+    ASSERT_TRUE(run.endRun(RunPages::RunEnd{}));
+    EXPECT_EQ(flow.closedDialogs, std::vector<bool>{false});  // closed as cancelled
+    ASSERT_FALSE(flow.screens.empty());
+    EXPECT_EQ(flow.screens.back(), VornCommand::FINISH);
+    EXPECT_EQ(context.getMainStatus(), std::optional<std::string>("the bank said no"));
+    EXPECT_TRUE(run.isRunFailed());
+    run.leaveResult();
+    EXPECT_EQ(flow.screens.back(), VornCommand::SETTINGS);
+}
+
+TEST(RunPagesAlone, ASuccessLeavesTheScreensAsTheRunLeftThem) {
+    ScreenContext context;
+    test::FakeScreenBinding binding;
+    test::FakeScreenFlow flow;
+    RunPages run(context, binding, flow);
+    run.beginRun();
+    run.setProcessStatus(VornProcessStatus::Green);
+    EXPECT_FALSE(run.endRun(RunPages::RunEnd{}));
+    EXPECT_TRUE(flow.screens.empty());
+    EXPECT_TRUE(flow.closedDialogs.empty());
+    EXPECT_FALSE(run.isRunFailed());
+}
+
+TEST(RunPagesAlone, ARunThatDropsThePersonalCodeIsNoted) {
+    struct Row {
+        bool before;
+        bool after;
+        bool gone;
+    };
+    for (const Row row : {Row{true, false, true}, Row{true, true, false}, Row{false, false, false}}) {
+        ScreenContext context;
+        test::FakeScreenBinding binding;
+        test::FakeScreenFlow flow;
+        RunPages run(context, binding, flow);
+        flow.personalFactor = row.before;
+        run.beginRun();
+        flow.personalFactor = row.after;
+        run.setProcessStatus(VornProcessStatus::Green);
+        (void)run.endRun(RunPages::RunEnd{});
+        EXPECT_EQ(run.factorGone(), row.gone) << row.before << row.after;
+    }
 }
 
 }  // namespace

@@ -7,34 +7,28 @@
 #include "ScreenGui.h"
 #include "gui/screens/TabStrip.h"
 #include "gui/tabs/TabControl.h"
+#include "AloneScreens.h"
+#include "FakeTables.h"
 
 namespace vorn {
 namespace {
 
-// A program's screens that keep their own choice of tab.
-class SelectingGui : public test::ScreenGui {
-public:
-    ~SelectingGui() override { close(); }
-    std::shared_ptr<Tab> selectTab(const std::string& index) override {
-        selected.push_back(index);
-        return WebGuiScreens::selectTab(index);
-    }
-    std::vector<std::string> selected;
-};
-
-TEST(TabStripTest, NextAndPreviousChooseThroughTheScreensSelection) {
-    SelectingGui gui;
+TEST(TabStripTest, NextAndPreviousSelectTheNeighbourTabAndShowIt) {
+    test::ScreenGui gui;
     gui.tabStrip().addTab(std::string("https://one.example/"));
     gui.tabStrip().addTab(std::string("https://two.example/"));
     gui.tabStrip().addTab(std::string("https://three.example/"));
-    const std::string current = gui.getTabControl()->getCurrentTab();
+    const auto tabs = gui.tabStrip().getTabControl();
+    const std::string current = tabs->getCurrentTab();
 
-    gui.tabStrip().nextTab();      // from the last tab round to the first
+    gui.tabStrip().nextTab();  // from the last tab round to the first
+    const std::string next = tabs->getCurrentTab();
+    EXPECT_NE(next, current);
+    ASSERT_NE(tabs->getCurrent(), nullptr);
+    EXPECT_EQ(tabs->getCurrent()->getUrl(), std::optional<std::string>("https://one.example/"));
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     gui.tabStrip().previousTab();  // and back
-    ASSERT_EQ(gui.selected.size(), 2u);
-    EXPECT_NE(gui.selected[0], current);
-    EXPECT_EQ(gui.selected[1], current);
-    EXPECT_EQ(gui.getTabControl()->getCurrentTab(), current);
+    EXPECT_EQ(tabs->getCurrentTab(), current);
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
 }
 
@@ -50,7 +44,7 @@ TEST(TabStripTest, TheTabSetIsTheStripsAndThePagesLoadIntoItsCurrentTab) {
     ASSERT_NE(tabs->getCurrent(), nullptr);
     EXPECT_EQ(tabs->getCurrent()->getUrl(), std::optional<std::string>("https://mail.example/inbox"));
     EXPECT_NE(gui.tabStrip().htmlTabs(std::nullopt, true).find("tabsbar__tab--active"), std::string::npos);
-    EXPECT_FALSE(gui.canGoForward());
+    EXPECT_FALSE(gui.tabStrip().canGoForward());
 
     // Without a tab set nothing changes and no tab comes back.
     gui.tabStrip().setTabControl(nullptr);
@@ -87,12 +81,12 @@ TEST(TabStripTest, TheCurrentTabIsNamedByWhatShowsInItsPlace) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         gui.setScreen(row.screen);
-        gui.setDialog(row.dialog);
+        gui.dialogs().setDialog(row.dialog);
         const std::string strip = gui.tabStrip().htmlTabs(std::nullopt, false);
         EXPECT_NE(strip.find("<span>" + row.label + "</span>"), std::string::npos) << strip;
         EXPECT_EQ(strip.find("Authenticating"), std::string::npos) << strip;
     }
-    gui.setDialog(std::nullopt);
+    gui.dialogs().setDialog(std::nullopt);
 }
 
 // A change of language renames the tab of a screen shown already, the
@@ -123,6 +117,53 @@ TEST(TabStripTest, TheCurrentTabsLabelFollowsTheLanguage) {
         EXPECT_NE(labels[0], labels[1]) << "the word differs in the other language";
     }
     table->setLang("en");
+}
+
+// The tabs alone, over the dialog desk, the run pages and the code screens
+// built alone, and local tables in memory.
+class TabStripAlone : public ::testing::Test {
+protected:
+    TabStripAlone() {
+        screens.context.setPersistence(tables);
+        screens.tabs.setTabControl(std::make_shared<TabControl>(nullptr));
+    }
+    std::string label() { return screens.tabs.htmlTabs(std::nullopt, false); }
+
+    test::AloneScreens screens;
+    std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
+};
+
+TEST_F(TabStripAlone, EveryMoveClearsTheTypedTextAndTheChosenTabShows) {
+    screens.tabs.addTab(std::string("https://one.example/"));
+    screens.tabs.addTab(std::string("https://two.example/"));
+    EXPECT_EQ(screens.flow.searchTexts, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(screens.flow.loads, (std::vector<std::string>{"https://one.example/", "https://two.example/"}));
+    screens.tabs.nextTab();
+    EXPECT_EQ(screens.flow.searchTexts.size(), 3u);
+    ASSERT_FALSE(screens.flow.screens.empty());
+    EXPECT_EQ(screens.flow.screens.back(), VornCommand::BROWSER);
+    EXPECT_EQ(screens.tabs.getTabControl()->getCurrent()->getUrl(), std::optional<std::string>("https://one.example/"));
+}
+
+TEST_F(TabStripAlone, TheSavedTabsLeaveFilteredPagesOut) {
+    screens.flow.filteredPart = "/private/";
+    screens.tabs.addTab(std::string("https://bank.example/private/statement"));
+    screens.tabs.addTab(std::string("https://mail.example/inbox"));
+    screens.tabs.storeTabSessions();
+    const auto saved = tables->getSessionEntries();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].url, std::optional<std::string>("https://mail.example/inbox"));
+}
+
+TEST_F(TabStripAlone, TheCurrentTabIsNamedByTheGroupThatOwnsWhatShows) {
+    screens.tabs.addTab(std::string("https://mail.example/inbox"));
+    screens.codes.setStoryTitle(std::string("Personal <code>"));
+    screens.context.setScreenType(VornCommand::AUTH);
+    screens.dialogs.setDialog(std::string("/*DIALOG_PF*/"));
+    EXPECT_NE(label().find("<span>Personal &lt;code&gt;</span>"), std::string::npos) << label();
+    screens.dialogs.setDialog(std::nullopt);
+    screens.context.setScreenType(VornCommand::FINISH);
+    EXPECT_NE(label().find("<span>" + screens.runPages.finishHeading() + "</span>"), std::string::npos) << label();
 }
 
 }  // namespace
