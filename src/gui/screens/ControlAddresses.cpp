@@ -400,7 +400,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (const auto tables = context_.getPersistence1()) {
                 tables->insertOrUpdateProvider(provider);
             }
-            binding_.invokeLater([this] { host_.storeProvidersTask(); });
+            binding_.invokeLater([this] { settings_.storeProvidersTask(); });
             return;
         }
         case VornCommand::CHANGE_SERVICE_VISIBILITY: {
@@ -414,7 +414,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
                     tables->insertOrUpdateService(service);
                 }
             }
-            binding_.invokeLater([this] { host_.storeProvidersTask(); });
+            binding_.invokeLater([this] { settings_.storeProvidersTask(); });
             refresh();
             return;
         }
@@ -518,12 +518,6 @@ bool ControlAddresses::allowComfortFactorChange(bool add) {
         return false;
     }
     return add ? processor->allowAddComfortFactor() : processor->allowRemoveComfortFactor();
-}
-
-void ControlAddresses::storeProvidersTask() {
-    if (const auto tables = context_.getPersistence1()) {
-        tables->storeProviders(binding_.getSyncServer());
-    }
 }
 
 }  // namespace vorn

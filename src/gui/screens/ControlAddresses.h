@@ -87,7 +87,6 @@ public:
         virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action) = 0;
         virtual void runLocalFactorTask(VornCommand command) = 0;
         virtual bool allowComfortFactorChange(bool add) = 0;
-        virtual void storeProvidersTask() = 0;
     };
 
     // A button or a typed text is answered under the screens' GUI lock.
@@ -110,8 +109,6 @@ public:
     void runLocalFactorTask(VornCommand command);
     // Whether the login processor allows adding (removing) a comfort factor.
     bool allowComfortFactorChange(bool add);
-    // Hands the providers to the synchronisation hook of the local tables.
-    void storeProvidersTask();
     // No external view here: one log line.
     static void openExternalPage(const std::string& url);
 

@@ -8,6 +8,8 @@
 #include "gui/views/DisplayMode.h"
 
 namespace vorn {
+class LoginProcessor;
+class Prefs;
 class VornScreenPort;
 
 // The hooks of the screens that the web binding or a test double fills in:
@@ -40,6 +42,9 @@ public:
     virtual std::optional<std::string> getSyncServer() = 0;
     // The workflow the screens serve (the given one, else the binding's own).
     virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
+    // The settings record and the workflow's login processor; either may be none.
+    virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
+    virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
     // A background task; returns at once.
     virtual void invokeLater(std::function<void()> task) = 0;
 };

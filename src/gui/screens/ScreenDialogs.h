@@ -114,8 +114,6 @@ public:
     // The result page's heading: done, not done (a run the user declined) or
     // the error it is.
     std::string finishHeading() override;
-    // A task the settings started: its result leads back to them.
-    void beginSettingsTask() override;
 
 protected:
     // A blocking dialog of the default kind (DialogDesk::runBlocking).
@@ -123,7 +121,6 @@ protected:
                                      bool refreshAfter) override {
         return dialogs_.runBlocking(log, std::move(build), refreshAfter);
     }
-    bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
     void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
     // The open picture keyboard records a tapped cell (the code screens').
     virtual void addRealChosen(std::int32_t answer) = 0;

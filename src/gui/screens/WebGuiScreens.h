@@ -218,8 +218,6 @@ protected:
     void runLocalFactorTask(VornCommand command) override;
     // Whether the login processor allows adding (removing) a comfort factor.
     bool allowComfortFactorChange(bool add) override;
-    // Hands the providers to the synchronisation hook of the local tables.
-    void storeProvidersTask() override;
     // The identity store's browser variables, through the login processor.
     std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
                                                                          const std::string& name) override;
@@ -242,7 +240,7 @@ private:
     std::atomic<std::int64_t> noticeUntil_{0};
 
     // The screen groups; each reaches the others only through its host.
-    SettingsScreens settings_{context(), *this, *this};
+    SettingsScreens settings_{context(), *this, *this, dialogs(), runPages()};
     ProviderValues values_{context(), *this, *this};
     UserCommand userCommand_{context(), *this, *this, values_};
     ControlAddresses controls_{context(), *this, *this, settings_, values_};

@@ -32,6 +32,8 @@ public:
     }
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
+    std::shared_ptr<Prefs> getPrefsRecord() override { return prefs; }
+    std::shared_ptr<LoginProcessor> getLoginProcessor() const override { return loginProcessor; }
     void invokeLater(std::function<void()> task) override { task(); }
 
     std::vector<DisplayMode> modes;
@@ -43,6 +45,8 @@ public:
     bool camera = false;
     bool phone = false;
     std::shared_ptr<VornScreenPort> workflow;
+    std::shared_ptr<Prefs> prefs;
+    std::shared_ptr<LoginProcessor> loginProcessor;
 };
 
 }  // namespace vorn::test
