@@ -42,6 +42,11 @@ public:
     virtual std::optional<std::string> getSyncServer() = 0;
     // The workflow the screens serve (the given one, else the binding's own).
     virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
+    // The content view: its page reloaded, its page's icon, and the capture
+    // of its controls for the user's own command started.
+    virtual void browserReload() = 0;
+    virtual std::optional<std::string> getBrowserIcon() = 0;
+    virtual void editControls() = 0;
     // The settings record and the workflow's login processor; either may be none.
     virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
     virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;

@@ -40,7 +40,7 @@ namespace vorn {
 // that owns a function (this one, the dialogs', the pages' or the facade)
 // fills it in once for every group that asks for it.
 class ScreenCore : public WebGuiBase, protected ScreenFlow, protected ProviderValues::Host,
-                   protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
+                   protected MainPage::Host, protected TopBar::Host,
                    protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,
                    protected DialogDesk::Host, protected FactorPrompts::Host {

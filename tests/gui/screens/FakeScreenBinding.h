@@ -32,6 +32,9 @@ public:
     }
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
+    void browserReload() override { ++reloads; }
+    std::optional<std::string> getBrowserIcon() override { return icon; }
+    void editControls() override { ++captures; }
     std::shared_ptr<Prefs> getPrefsRecord() override { return prefs; }
     std::shared_ptr<LoginProcessor> getLoginProcessor() const override { return loginProcessor; }
     void invokeLater(std::function<void()> task) override { task(); }
@@ -39,6 +42,9 @@ public:
     std::vector<DisplayMode> modes;
     int cacheClears = 0;
     int refreshes = 0;
+    int reloads = 0;
+    int captures = 0;
+    std::optional<std::string> icon;
     std::optional<std::string> contentUrl;
     std::optional<std::string> lastUrl;
     std::optional<std::string> homeAddress;
