@@ -47,6 +47,8 @@ public:
     virtual void browserReload() = 0;
     virtual std::optional<std::string> getBrowserIcon() = 0;
     virtual void editControls() = 0;
+    // A script run in the current content view.
+    virtual void executeSrcipt(const std::string& script) = 0;
     // The settings record and the workflow's login processor; either may be none.
     virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
     virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;

@@ -107,8 +107,6 @@ std::string ScreenCore::getWebSearchPrefix() const { return context().getWebSear
 
 void ScreenCore::setWebSearchPrefix(std::string prefix) { context().setWebSearchPrefix(std::move(prefix)); }
 
-std::int64_t ScreenCore::now() const { return ContentAddresses::now(); }
-
 std::string ScreenCore::res(std::optional<std::string> (VornRes::*getter)() const) const {
     return context().res(getter);
 }

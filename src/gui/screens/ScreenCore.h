@@ -39,7 +39,7 @@ namespace vorn {
 // It takes on every screen group's `Host`, so that the level of the chain
 // that owns a function (this one, the dialogs', the pages' or the facade)
 // fills it in once for every group that asks for it.
-class ScreenCore : public WebGuiBase, protected ScreenFlow, protected ProviderValues::Host,
+class ScreenCore : public WebGuiBase, protected ScreenFlow,
                    protected MainPage::Host, protected TopBar::Host,
                    protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
                    protected ControlAddresses::Host, protected ContentAddresses::Host,
@@ -131,7 +131,6 @@ protected:
     void startAlerts() override;
     void stopAlerts() override;
     void setScreenType(VornCommand screen) { context().setScreenType(screen); }
-    std::int64_t now() const override;
 };
 
 }  // namespace vorn

@@ -4,10 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ports/VornCoreStoreEnv.h"
+#include "core/records/VornCoreBrowserVariable.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/screens/VornCommand.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 
@@ -38,6 +41,14 @@ public:
     // ---- asked by the dialogs' and pages' groups
 
     // ---- asked by the facade's groups
+    // The identity store's browser variables (through the workflow's core,
+    // resp. its login processor); none (false, nothing, unknown) without them.
+    virtual bool hasBrowserVars(const std::string& spid, const std::string& name) = 0;
+    virtual std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                                 const std::string& name) = 0;
+    virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) = 0;
+    // Whether a script matched for that page and tab may still run there.
+    virtual bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) = 0;
 };
 
 }  // namespace vorn

@@ -241,7 +241,7 @@ private:
 
     // The screen groups; each reaches the others only through its host.
     SettingsScreens settings_{context(), *this, *this, dialogs(), runPages()};
-    ProviderValues values_{context(), *this, *this};
+    ProviderValues values_{context(), *this, *this, dialogs(), tabStrip()};
     UserCommand userCommand_{context(), *this, *this, dialogs(), values_};
     ControlAddresses controls_{context(), *this, *this, settings_, values_};
     ContentAddresses content_{context(), *this, *this, controls_};

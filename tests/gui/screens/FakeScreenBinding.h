@@ -32,6 +32,7 @@ public:
     }
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
+    void executeSrcipt(const std::string& script) override { scripts.push_back(script); }
     void browserReload() override { ++reloads; }
     std::optional<std::string> getBrowserIcon() override { return icon; }
     void editControls() override { ++captures; }
@@ -42,6 +43,7 @@ public:
     std::vector<DisplayMode> modes;
     int cacheClears = 0;
     int refreshes = 0;
+    std::vector<std::string> scripts;
     int reloads = 0;
     int captures = 0;
     std::optional<std::string> icon;

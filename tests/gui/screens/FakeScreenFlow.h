@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,21 @@ public:
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return hold(); }
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return hold(); }
     std::int32_t setupStep() override { return step; }
+    bool hasBrowserVars(const std::string& spid, const std::string& name) override {
+        return variables.contains(spid + "/" + name);
+    }
+    std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                         const std::string& name) override {
+        const auto found = variables.find(spid + "/" + name);
+        return found == variables.end() ? std::nullopt : std::optional(found->second);
+    }
+    VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& written) override {
+        writes.push_back(written);
+        return writeCode;
+    }
+    bool mayRunOn(const std::optional<std::string>& /*page*/, const std::optional<std::string>& /*tab*/) override {
+        return scriptsMayRun;
+    }
 
     std::vector<VornCommand> screens;
     int buttonRenewals = 0;
@@ -33,6 +49,11 @@ public:
     bool storeInUse = false;
     int holds = 0;
     std::int32_t step = 0;
+    // The identity store's browser variables, by "spid/name".
+    std::map<std::string, std::vector<VornCoreBrowserVariable>> variables;
+    std::vector<std::vector<VornCoreBrowserVariable>> writes;
+    VornReturnCode writeCode = VornReturnCode::VORN_RC_OK;
+    bool scriptsMayRun = true;
 
 private:
     std::unique_ptr<VornCoreStoreEnv::Hold> hold() {
