@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/views/DisplayMode.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 class LoginProcessor;
@@ -47,6 +48,10 @@ public:
     virtual void browserReload() = 0;
     virtual std::optional<std::string> getBrowserIcon() = 0;
     virtual void editControls() = 0;
+    // The scan of a code starts (the camera, where there is one).
+    virtual void startScan() = 0;
+    // The certificate of the page the content view shows (DER); none unknown.
+    virtual OptBytes getBrowserCertificate() = 0;
     // A script run in the current content view.
     virtual void executeSrcipt(const std::string& script) = 0;
     // The settings record and the workflow's login processor; either may be none.

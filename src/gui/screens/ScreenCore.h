@@ -42,7 +42,7 @@ namespace vorn {
 class ScreenCore : public WebGuiBase, protected ScreenFlow,
                    protected MainPage::Host, protected TopBar::Host,
                    protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
-                   protected ControlAddresses::Host, protected ContentAddresses::Host,
+                   protected ControlAddresses::Host,
                    protected DialogDesk::Host, protected FactorPrompts::Host {
 public:
     ScreenCore();

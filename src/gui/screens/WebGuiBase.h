@@ -57,7 +57,7 @@ public:
     // Logs "setDisplayMode, displayMode=" and the name (tag "WebGui").
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
-    virtual void startScan();
+    void startScan() override;
 
     virtual std::optional<std::string> getMainStatus() const;
     // The second value is not kept.

@@ -32,6 +32,8 @@ public:
     }
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
+    void startScan() override { ++scans; }
+    OptBytes getBrowserCertificate() override { return certificate; }
     void executeSrcipt(const std::string& script) override { scripts.push_back(script); }
     void browserReload() override { ++reloads; }
     std::optional<std::string> getBrowserIcon() override { return icon; }
@@ -44,6 +46,8 @@ public:
     int cacheClears = 0;
     int refreshes = 0;
     std::vector<std::string> scripts;
+    int scans = 0;
+    OptBytes certificate;
     int reloads = 0;
     int captures = 0;
     std::optional<std::string> icon;

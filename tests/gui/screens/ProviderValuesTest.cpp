@@ -361,20 +361,20 @@ TEST(ProviderValuesTest, ValuesRunOnlyInTheTabAndOnThePageTheyWereMatchedFor) {
     gui.deferTasks = true;
 
     // The view went to another page before the task ran.
-    gui.readProviderValues(command, method);
+    gui.values().readProviderValues(command, method);
     gui.contentUrl = "https://evil.example/";
     gui.runTasks();
     EXPECT_TRUE(gui.scripts.empty());
 
     // The same address, but in another tab.
     gui.contentUrl = page;
-    gui.readProviderValues(command, method);
+    gui.values().readProviderValues(command, method);
     gui.tabs->addTab(std::optional<std::string>(page));
     gui.runTasks();
     EXPECT_TRUE(gui.scripts.empty());
 
     // Still the tab and the page it was matched for.
-    gui.readProviderValues(command, method);
+    gui.values().readProviderValues(command, method);
     gui.runTasks();
     EXPECT_EQ(gui.scripts.size(), 1u);
     (void)first;
