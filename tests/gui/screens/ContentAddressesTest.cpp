@@ -25,14 +25,18 @@ using Type = WebGuiActionType;
 
 // A command whose pre-authentication starts on the bank's login page,
 // goes to the identity provider and comes back to the bank.
-std::shared_ptr<ServerCommand> addPreAuth(test::ValuesGui& gui) {
+ServerMethod preAuthMethod() {
     ServerMethod method;
     method.setType(CommandType::PREAUTH);
     method.setUrl(std::string("https://bank\\.example/login.*"));
     method.setUrlRedirect(std::string("https://idp.example/start"));
     method.setUrlCheck(std::string("https://bank\\.example/back"));
     method.setSessionTime(600);
-    return gui.add("bank", {method}, ControlType::COMMAND);
+    return method;
+}
+
+std::shared_ptr<ServerCommand> addPreAuth(test::ValuesGui& gui) {
+    return gui.add("bank", {preAuthMethod()}, ControlType::COMMAND);
 }
 
 TEST(ContentAddressesTest, APreAuthenticationRunsUntilItComesBackItsTimeEndsOrItsTabIsLeft) {
@@ -154,13 +158,7 @@ protected:
 };
 
 TEST_F(ContentAddressesAlone, APreAuthenticationHoldsTheTabItStartedInAndItsWayBackLoadsTheInterruptedPage) {
-    ServerMethod method;
-    method.setType(CommandType::PREAUTH);
-    method.setUrl(std::string("https://bank\\.example/login.*"));
-    method.setUrlRedirect(std::string("https://idp.example/start"));
-    method.setUrlCheck(std::string("https://bank\\.example/back"));
-    method.setSessionTime(600);
-    const auto command = add("bank", method);
+    const auto command = add("bank", preAuthMethod());
     for (const bool tabLeft : {false, true}) {
         command->getMethods()->getList()[0].setLevel(0);  // not done yet
         screens.tabs->addTab(std::optional<std::string>("https://bank.example/login"));

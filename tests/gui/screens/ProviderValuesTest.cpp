@@ -152,11 +152,8 @@ TEST(SiteCertificateTest, NothingRunsOnAPageWhoseCheckFailed) {
 
 // ---- provider values
 
-std::shared_ptr<ServerCommand> loginCommand(ValuesGui& gui, CommandType type = CommandType::LOGIN) {
-    const auto command =
-        gui.add("shop", {method(type, "https://shop.example/login",
-                                std::string("document.getElementById('u').value='{login}';"
-                                            "document.getElementById('p').value=\"{password}\";go({login});"))});
+// A login's two values, asked with their texts.
+ServerVars loginVariables() {
     ServerVars variables;
     for (const char* name : {"login", "password"}) {
         ServerVar variable;
@@ -164,7 +161,15 @@ std::shared_ptr<ServerCommand> loginCommand(ValuesGui& gui, CommandType type = C
         variable.setText(std::string("the ") + name);
         variables.getList().push_back(variable);
     }
-    command->setVariables(variables);
+    return variables;
+}
+
+std::shared_ptr<ServerCommand> loginCommand(ValuesGui& gui, CommandType type = CommandType::LOGIN) {
+    const auto command =
+        gui.add("shop", {method(type, "https://shop.example/login",
+                                std::string("document.getElementById('u').value='{login}';"
+                                            "document.getElementById('p').value=\"{password}\";go({login});"))});
+    command->setVariables(loginVariables());
     command->setSecurity(2);
     return command;
 }
@@ -393,14 +398,7 @@ protected:
         methods.getList() = {method(CommandType::LOGIN, "https://shop.example/login",
                                     std::string("fill('{login}', \"{password}\");"))};
         command->setMethods(std::move(methods));
-        ServerVars variables;
-        for (const char* name : {"login", "password"}) {
-            ServerVar variable;
-            variable.setName(std::string(name));
-            variable.setText(std::string("the ") + name);
-            variables.getList().push_back(variable);
-        }
-        command->setVariables(variables);
+        command->setVariables(loginVariables());
         screens.flow.commands->insertOrUpdate(command);
         screens.tabs->addTab(std::optional<std::string>("https://shop.example/login"));
         screens.binding.contentUrl = "https://shop.example/login";
