@@ -48,8 +48,14 @@ public:
     virtual void browserReload() = 0;
     virtual std::optional<std::string> getBrowserIcon() = 0;
     virtual void editControls() = 0;
-    // The scan of a code starts (the camera, where there is one).
+    // The scan of a code starts (the camera, where there is one), resp. ends.
     virtual void startScan() = 0;
+    virtual void stopScan() = 0;
+    // The content view: a load begins, its actions stop (a tab is left), its
+    // page is bookmarked.
+    virtual void displayLoading() = 0;
+    virtual void stopBrowserActions() = 0;
+    virtual void browserBookmark() = 0;
     // The certificate of the page the content view shows (DER); none unknown.
     virtual OptBytes getBrowserCertificate() = 0;
     // A script run in the current content view.

@@ -12,18 +12,13 @@
 #include "env/VornServiceRecord.h"
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/CodeScreens.h"
-#include "gui/screens/ContentAddresses.h"
-#include "gui/screens/ControlAddresses.h"
 #include "gui/screens/DialogDesk.h"
 #include "gui/screens/FactorPrompts.h"
 #include "gui/screens/MainPage.h"
-#include "gui/screens/ProviderValues.h"
 #include "gui/screens/RunPages.h"
 #include "gui/screens/ScreenFlow.h"
-#include "gui/screens/SettingsScreens.h"
 #include "gui/screens/TabStrip.h"
 #include "gui/screens/TopBar.h"
-#include "gui/screens/UserCommand.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/screens/WebAssets.h"
 #include "gui/screens/WebGuiBase.h"
@@ -36,13 +31,12 @@ namespace vorn {
 // table and the markup kit, the addresses and the web assets), handed on to
 // the ScreenContext the base holds.
 //
-// It takes on every screen group's `Host`, so that the level of the chain
-// that owns a function (this one, the dialogs', the pages' or the facade)
-// fills it in once for every group that asks for it.
-class ScreenCore : public WebGuiBase, protected ScreenFlow,
-                   protected MainPage::Host, protected TopBar::Host,
+// It takes on the `Host` of each screen group that still has one, and
+// ScreenFlow, so that the level of the chain that owns a function (this one,
+// the dialogs', the pages' or the facade) fills it in once for every group
+// that asks for it.
+class ScreenCore : public WebGuiBase, protected ScreenFlow, protected MainPage::Host, protected TopBar::Host,
                    protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
-                   protected ControlAddresses::Host,
                    protected DialogDesk::Host, protected FactorPrompts::Host {
 public:
     ScreenCore();

@@ -85,7 +85,7 @@ public:
     // One line of text (DialogDesk::getText).
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
-    void setAnswer(std::int32_t answer) override { dialogs_.setAnswer(answer); }
+    void setAnswer(std::int32_t answer) { dialogs_.setAnswer(answer); }
     std::int32_t getAnswer() const { return dialogs_.getAnswer(); }
     void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
     std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }

@@ -141,7 +141,7 @@ public:
     virtual void dialogDeleteProvider();
 
     // The user command (UserCommand::getUserCommand).
-    std::shared_ptr<ServerCommand> getUserCommand() override;
+    virtual std::shared_ptr<ServerCommand> getUserCommand();
 
     // ---- content views: the decision for each navigation of a tab
     // A content page may use only its own few directives (MAIN, SCAN,
@@ -236,7 +236,7 @@ private:
     SettingsScreens settings_{context(), *this, *this, dialogs(), runPages()};
     ProviderValues values_{context(), *this, *this, dialogs(), tabStrip()};
     UserCommand userCommand_{context(), *this, *this, dialogs(), values_};
-    ControlAddresses controls_{context(), *this, *this, settings_, values_};
+    ControlAddresses controls_{context(), *this, *this, dialogs(), topBar(), tabStrip(), userCommand_, settings_, values_};
     ContentAddresses content_{context(), *this, *this, dialogs(), topBar(), tabStrip(), values_, controls_};
 };
 

@@ -15,6 +15,7 @@
 #include "gui/screens/ControlAddresses.h"
 #include "gui/screens/ProviderValues.h"
 #include "gui/screens/SettingsScreens.h"
+#include "gui/screens/UserCommand.h"
 #include "gui/tabs/TabControl.h"
 #include "gui/navigation/WebGuiAction.h"
 
@@ -96,44 +97,6 @@ TEST(ContentAddressesTest, AnAcceptedCertificateCountsOnlyWhileThePageShowsIt) {
 
 // ---- the group built alone over the fakes and its real peers
 
-// What the control addresses still take of the screens; nothing here.
-class IdleControlHost : public ControlAddresses::Host {
-public:
-    std::shared_ptr<ServerCommands> getServerCommands() override { return nullptr; }
-    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return nullptr; }
-    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return nullptr; }
-    void setScreen(std::optional<VornCommand> /*screen*/) override {}
-    std::optional<std::string> getDialog() const override { return std::nullopt; }
-    void setSearchText(std::string /*text*/) override {}
-    void setSearchPosition(std::int32_t /*position*/) override {}
-    std::optional<std::string> findUrl(const std::string& /*text*/) override { return std::nullopt; }
-    void displayLoading() override {}
-    void stopAlerts() override {}
-    void setPin(std::int32_t /*answer*/) override {}
-    void processSelection(std::int32_t /*answer*/) override {}
-    void processButton(std::int32_t /*answer*/) override {}
-    void setAnswer(std::int32_t /*answer*/) override {}
-    void setAnswerStr(std::optional<std::string> /*text*/) override {}
-    void startScan() override {}
-    void stopScan() override {}
-    void enterCode() override {}
-    std::shared_ptr<Tab> addTab() override { return nullptr; }
-    std::shared_ptr<Tab> selectTab(const std::string& /*index*/) override { return nullptr; }
-    std::shared_ptr<Tab> closeTab(const std::string& /*index*/) override { return nullptr; }
-    void browserBack() override {}
-    void browserForward() override {}
-    void browserReload() override {}
-    void browserBookmark() override {}
-    void stopBrowserActions() override {}
-    void loadPage(const std::string& /*url*/) override {}
-    std::shared_ptr<ServerCommand> getUserCommand() override { return nullptr; }
-    void editControls() override {}
-    std::shared_ptr<LoginProcessor> getLoginProcessor() const override { return nullptr; }
-    void processCommand(const DirectiveUrl& /*directive*/, WebGuiAction& /*action*/) override {}
-    void runLocalFactorTask(VornCommand /*command*/) override {}
-    bool allowComfortFactorChange(bool /*add*/) override { return false; }
-};
-
 class ContentAddressesAlone : public ::testing::Test {
 protected:
     std::shared_ptr<ServerCommand> add(const std::string& name, ServerMethod method) {
@@ -149,10 +112,11 @@ protected:
         return command;
     }
     test::AloneScreens screens;
-    IdleControlHost controlHost;
     ProviderValues values{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.tabStrip()};
     SettingsScreens settings{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.runPages()};
-    ControlAddresses controls{screens.context, screens.binding, controlHost, settings, values};
+    UserCommand userCommand{screens.context, screens.binding, screens.flow, screens.dialogs(), values};
+    ControlAddresses controls{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.topBar(),
+                              screens.tabStrip(), userCommand, settings, values};
     ContentAddresses content{screens.context,  screens.binding, screens.flow, screens.dialogs(), screens.topBar(),
                              screens.tabStrip(), values,          controls};
 };

@@ -33,6 +33,10 @@ public:
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
     void startScan() override { ++scans; }
+    void stopScan() override { ++scanEnds; }
+    void displayLoading() override { ++loadings; }
+    void stopBrowserActions() override { ++actionStops; }
+    void browserBookmark() override { ++bookmarks; }
     OptBytes getBrowserCertificate() override { return certificate; }
     void executeSrcipt(const std::string& script) override { scripts.push_back(script); }
     void browserReload() override { ++reloads; }
@@ -47,6 +51,10 @@ public:
     int refreshes = 0;
     std::vector<std::string> scripts;
     int scans = 0;
+    int scanEnds = 0;
+    int loadings = 0;
+    int actionStops = 0;
+    int bookmarks = 0;
     OptBytes certificate;
     int reloads = 0;
     int captures = 0;

@@ -41,6 +41,16 @@ public:
     bool mayRunOn(const std::optional<std::string>& /*page*/, const std::optional<std::string>& /*tab*/) override {
         return scriptsMayRun;
     }
+    void stopAlerts() override { calls.push_back("stopAlerts"); }
+    void setPin(std::int32_t answer) override { calls.push_back("pin " + std::to_string(answer)); }
+    void processSelection(std::int32_t answer) override { calls.push_back("selection " + std::to_string(answer)); }
+    void processButton(std::int32_t answer) override { calls.push_back("button " + std::to_string(answer)); }
+    void enterCode() override { calls.push_back("enterCode"); }
+    void processCommand(const DirectiveUrl& directive, WebGuiAction& /*action*/) override {
+        calls.push_back("command " + directive.get("command").value_or("<none>"));
+    }
+    void runLocalFactorTask(VornCommand command) override { calls.push_back("task " + command.toString()); }
+    bool allowComfortFactorChange(bool /*add*/) override { return comfortChangeAllowed; }
 
     std::vector<VornCommand> screens;
     int buttonRenewals = 0;
@@ -54,6 +64,9 @@ public:
     std::vector<std::vector<VornCoreBrowserVariable>> writes;
     VornReturnCode writeCode = VornReturnCode::VORN_RC_OK;
     bool scriptsMayRun = true;
+    // The answers, commands and tasks asked for, in order.
+    std::vector<std::string> calls;
+    bool comfortChangeAllowed = false;
 
 private:
     std::unique_ptr<VornCoreStoreEnv::Hold> hold() {
