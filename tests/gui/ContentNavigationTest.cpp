@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,22 @@ public:
     void executeSrcipt(const std::string& script) override { scripts.push_back(script); }
     void startScan() override { ++scans; }
     void displayLoading() override { ++loadings; }
-    void readProviderValues(const std::shared_ptr<ServerCommand>& command,
-                            const std::shared_ptr<ServerMethod>& method) override {
-        read.push_back(command->getName().value_or("") + "/" + method->getType()->toString());
+    // A read of the provider values runs on a task of its own and asks the
+    // store whether it holds them twice: before its question and before reading.
+    bool hasBrowserVars(const std::string& /*spid*/, const std::string& name) override {
+        std::lock_guard lock(readMutex_);
+        read.push_back(name);
+        return false;
+    }
+    // The reads asked for (by command), once their tasks have ended.
+    std::vector<std::string> reads() {
+        shutdown();
+        std::lock_guard lock(readMutex_);
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at < read.size(); at += 2) {
+            out.push_back(read[at]);
+        }
+        return out;
     }
     void readServerCommands() override {}  // the test's list stays
 
@@ -57,12 +71,13 @@ public:
 
     std::optional<std::string> contentUrl;
     std::vector<std::string> scripts;
-    std::vector<std::string> read;
     int scans = 0;
     int loadings = 0;
 
 private:
     std::shared_ptr<ServerCommands> commands_;
+    std::mutex readMutex_;
+    std::vector<std::string> read;  // guarded by readMutex_
 };
 
 ServerMethod method(CommandType type, std::string url, std::optional<std::string> script = std::nullopt) {
@@ -278,7 +293,7 @@ TEST(ContentNavigationTest, LoadedPagesRunTheirMethodsInOrder) {
     gui.contentUrl = page;
     gui.contentAddresses().checkServerCommands(page);
     EXPECT_EQ(gui.scripts, std::vector<std::string>{"fill()"});
-    EXPECT_EQ(gui.read, std::vector<std::string>{"script-then-login/LOGIN"});
+    EXPECT_EQ(gui.reads(), std::vector<std::string>{"script-then-login"});
 
     ContentGui loginFirst;
     loginFirst.add("login-then-script", ControlType::BROWSER,
@@ -287,7 +302,7 @@ TEST(ContentNavigationTest, LoadedPagesRunTheirMethodsInOrder) {
     loginFirst.contentUrl = page;
     loginFirst.contentAddresses().checkServerCommands(page);
     EXPECT_TRUE(loginFirst.scripts.empty());
-    EXPECT_EQ(loginFirst.read.size(), 1u);
+    EXPECT_EQ(loginFirst.reads().size(), 1u);
 }
 
 TEST(ContentNavigationTest, PageChecksMatchOnlyThePagesTheyWereWrittenFor) {
@@ -321,7 +336,7 @@ TEST(ContentNavigationTest, PageChecksMatchOnlyThePagesTheyWereWrittenFor) {
         ContentGui gui;
         gui.add("c", c.commandType, {c.m});
         gui.contentAddresses().checkServerCommands(c.page);
-        EXPECT_EQ(gui.read.size(), c.runs ? 1u : 0u);
+        EXPECT_EQ(gui.reads().size(), c.runs ? 1u : 0u);
     }
 }
 

@@ -18,10 +18,22 @@ namespace {
 
 using Type = WebGuiActionType;
 
+// Tabs whose view of the index "boom" fails to come up.
+class FailingTabs : public TabControl {
+public:
+    using TabControl::TabControl;
+    std::shared_ptr<Tab> selectTab(const std::string& index) override {
+        if (index == "boom") {
+            throw std::runtime_error("no such view");
+        }
+        return TabControl::selectTab(index);
+    }
+};
+
 // The generator with the operations the commands reach recorded.
 class CommandGui : public test::TestGui {
 public:
-    CommandGui() : tabs(std::make_shared<TabControl>(this)), commands_(std::make_shared<ServerCommands>()) {
+    CommandGui() : tabs(std::make_shared<FailingTabs>(this)), commands_(std::make_shared<ServerCommands>()) {
         tabStrip().setTabControl(tabs);
         setServerCommands(commands_);
     }
@@ -37,17 +49,9 @@ public:
     }
     void browserBookmark() override { calls.push_back("bookmark"); }
     void browserReload() override { calls.push_back("reload"); }
-    void browserForward() override { calls.push_back("forward"); }
-    void browserBack() override { calls.push_back("back"); }
     void stopBrowserActions() override { calls.push_back("stopBrowserActions"); }
     void editControls() override { calls.push_back("editControls"); }
     void readServerCommands() override {}
-    std::shared_ptr<Tab> selectTab(const std::string& index) override {
-        if (index == "boom") {
-            throw std::runtime_error("no such view");
-        }
-        return WebGuiScreens::selectTab(index);
-    }
     void runLocalFactorTask(VornCommand command) override {
         std::lock_guard lock(mutex_);
         tasks.push_back(command.toString());
@@ -162,17 +166,28 @@ TEST(ControlCommandsTest, TabCommands) {
 
 TEST(ControlCommandsTest, BrowserNavigationDependsOnTheScreen) {
     CommandGui gui;
-    gui.setScreen(VornCommand::MAIN);
-    EXPECT_EQ(gui.run("command=BROWSER_BACK"), Type::REFRESH);
-    EXPECT_EQ(gui.run("command=BROWSER_FORWARD"), Type::REFRESH);
-    EXPECT_EQ(gui.calls, (std::vector<std::string>{"forward"}));
+    const auto tab = gui.tabs->addTab();
+    tab->addHistory(std::string("a"), std::string("https://a.example/"), true);
+    tab->addHistory(std::string("b"), std::string("https://b.example/"), true);
 
-    gui.calls.clear();
+    // On the browser back goes to the page before; reload and bookmark are the view's.
     gui.setScreen(VornCommand::BROWSER);
+    gui.loads.clear();
     EXPECT_EQ(gui.run("command=BROWSER_BACK"), Type::REFRESH);
+    EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://a.example/"}));
     EXPECT_EQ(gui.run("command=BROWSER_RELOAD"), Type::REFRESH);
     EXPECT_EQ(gui.run("command=BROWSER_BOOKMARK"), Type::NTD);
-    EXPECT_EQ(gui.calls, (std::vector<std::string>{"back", "reload", "bookmark"}));
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"reload", "bookmark"}));
+
+    // Off the browser only forward moves.
+    gui.setScreen(VornCommand::MAIN);
+    gui.loads.clear();
+    gui.calls.clear();
+    EXPECT_EQ(gui.run("command=BROWSER_BACK"), Type::REFRESH);
+    EXPECT_TRUE(gui.loads.empty());
+    EXPECT_EQ(gui.run("command=BROWSER_FORWARD"), Type::REFRESH);
+    EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://b.example/"}));
+    EXPECT_TRUE(gui.calls.empty());
 }
 
 TEST(ControlCommandsTest, ReloadOnTheMainScreenLoadsTheFirstRefreshCommand) {

@@ -30,6 +30,7 @@ void run(const std::vector<Row>& rows, VornCommand start = VornCommand::MAIN) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + ": " + row.url);
         TestGui gui;
+        gui.tables().addBookmark(std::string("https://mail.example/"), std::string("mail"), std::nullopt);
         gui.setScreen(start);
         const WebGuiAction action = gui.processControlUrl(row.url);
         ASSERT_TRUE(action.getActionType().has_value());

@@ -2,6 +2,10 @@
 #include "gui/screens/ContentAddresses.h"
 
 #include "gui/screens/ControlAddresses.h"
+#include "gui/screens/DialogDesk.h"
+#include "gui/screens/ProviderValues.h"
+#include "gui/screens/TabStrip.h"
+#include "gui/screens/TopBar.h"
 
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
@@ -69,7 +73,7 @@ WebGuiAction ContentAddresses::processContentUrl(const std::string& url) {
         method->setSessionExpiration(now() + method->getSessionTime());
         clearPreAuth();
         if (target) {
-            host_.loadPage(*target);
+            flow_.loadPage(*target);
         }
         return action;
     }
@@ -78,14 +82,14 @@ WebGuiAction ContentAddresses::processContentUrl(const std::string& url) {
         const std::shared_ptr<ServerMethod> method = getPreAauth(url);
         if (method) {
             action.setActionType(WebGuiActionType::OPEN);
-            const auto tabs = host_.getTabControl();
+            const auto tabs = tabs_.getTabControl();
             action.setUrl(
                 startPreAuth(url, method, tabs ? std::optional<std::string>(tabs->getCurrentTab()) : std::nullopt));
             return action;
         }
     }
     if (const auto target = loadTarget(url)) {
-        host_.setSearchText(std::string());
+        topBar_.setSearchText(std::string());
         if (target->empty()) {
             action.setActionType(WebGuiActionType::NTD);
             return action;
@@ -109,7 +113,7 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
         Log::d(TAG, "processContentUrl: directive refused");
         return action;
     }
-    const bool dialogOpen = host_.getDialog().has_value();
+    const bool dialogOpen = dialogs_.getDialog().has_value();
     const bool contentCommand = directive->has("command") || directive->has("openurl") || directive->has("search");
     if (!contentCommand || dialogOpen) {
         Log::d(TAG, dialogOpen ? "processContentUrl: a dialog is open" : "processContentUrl: not a content directive");
@@ -118,17 +122,17 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
     if (directive->has("command")) {
         const auto command = VornCommand::create(directive->get("command"));
         if (command == VornCommand::SCAN) {
-            host_.startScan();
+            binding_.startScan();
             binding_.refreshResources();
             action.setActionType(WebGuiActionType::EMPTY);
         } else if (command == VornCommand::MAIN) {
-            if (const auto tabs = host_.getTabControl()) {
+            if (const auto tabs = tabs_.getTabControl()) {
                 if (const auto tab = tabs->getCurrent()) {
                     tab->clear();
                 }
             }
             binding_.hideBrowser();
-            host_.setScreen(VornCommand::MAIN);
+            flow_.setScreen(VornCommand::MAIN);
             binding_.refreshResources();
         } else {
             Log::d(TAG, "processContentUrl: command refused");
@@ -141,15 +145,15 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
     const std::string text = directive->get("search").value_or(std::string());
     if (const auto launch = typedLaunchUrl(text)) {
         // As a launch link of the page: the view starts it only for a click.
-        host_.setSearchText(std::string());
+        topBar_.setSearchText(std::string());
         action.setActionType(WebGuiActionType::KELMAR);
         action.setUrl(*launch);
         return action;
     }
-    host_.setSearchText(text);
+    topBar_.setSearchText(text);
     if (text.empty()) {
-        host_.setSearchText(std::string());
-        host_.setScreen(VornCommand::MAIN);
+        topBar_.setSearchText(std::string());
+        flow_.setScreen(VornCommand::MAIN);
         action.setActionType(WebGuiActionType::REFRESH);
         return action;
     }
@@ -163,7 +167,7 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
         action.setUrl(WebAddress::withScheme(text));
         context_.setLastScreen(VornCommand::BROWSER);
     }
-    host_.setSearchText(std::string());
+    topBar_.setSearchText(std::string());
     return action;
 }
 
@@ -172,7 +176,7 @@ bool ContentAddresses::processReturnUrl(const std::string& url) {
         return true;
     }
     if (url.find("&finalAction=MAIN") != std::string::npos) {
-        host_.setScreen(VornCommand::MAIN);
+        flow_.setScreen(VornCommand::MAIN);
         return true;
     }
     return false;
@@ -201,12 +205,12 @@ std::optional<std::string> ContentAddresses::getMyVornAddress() {
 }
 
 std::optional<std::string> ContentAddresses::getLastUrl() {
-    const auto tabs = host_.getTabControl();
+    const auto tabs = tabs_.getTabControl();
     return tabs ? tabs->getLastUrl() : std::nullopt;
 }
 
 std::shared_ptr<ServerCommand> ContentAddresses::commandWith(const std::function<bool(const ServerMethod&)>& matches) {
-    const auto commands = host_.getServerCommands();
+    const auto commands = flow_.getServerCommands();
     if (!commands) {
         return nullptr;
     }
@@ -249,15 +253,20 @@ bool ContentAddresses::canDownload(const std::optional<std::string>& url) {
 
 // ---- server-pushed commands applied to content pages
 
+void ContentAddresses::processUserCommands() {
+    // The commands the user edits there come back with the next synchronisation.
+    Log::d(TAG, "commandEditPage");
+}
+
 void ContentAddresses::checkServerCommands(const std::optional<std::string>& url) {
     if (!url || url->empty()) {
         return;
     }
     if (url->find("commandEditPage") != std::string::npos) {
-        host_.processUserCommands();
+        processUserCommands();
     }
     try {
-        const auto commands = host_.getServerCommands();
+        const auto commands = flow_.getServerCommands();
         if (!commands) {
             return;
         }
@@ -280,14 +289,14 @@ void ContentAddresses::checkServerCommands(const std::optional<std::string>& url
                     const auto type = method.getType();
                     if ((type == CommandType::LOGIN && command->getType() != ControlType::USER) ||
                         type == CommandType::SERVER_LOGIN || type == CommandType::PREAUTH) {
-                        host_.readProviderValues(command, std::shared_ptr<ServerMethod>(command, &method));
+                        values_.readProviderValues(command, std::shared_ptr<ServerMethod>(command, &method));
                         return;
                     }
                     if (type == CommandType::SCRIPT) {
                         Log::d(TAG, "Exceuting SCRIPT for: " + LogRedact::url(*url));
                         // Only on the page it was matched for.
                         if (method.getScript() && mayRunOn(url, std::nullopt)) {
-                            host_.executeSrcipt(*method.getScript());
+                            binding_.executeSrcipt(*method.getScript());
                         }
                     }
                 } catch (const std::exception& error) {
@@ -301,7 +310,7 @@ void ContentAddresses::checkServerCommands(const std::optional<std::string>& url
 }
 
 std::shared_ptr<ServerCommand> ContentAddresses::getServerCommand(const VornServiceRecord& service) {
-    const auto commands = host_.getServerCommands();
+    const auto commands = flow_.getServerCommands();
     if (!commands) {
         return nullptr;
     }
@@ -319,7 +328,7 @@ bool ContentAddresses::isFilteredUrl(const std::optional<std::string>& url) {
     if (!url || url->find("kelmar-binder") != std::string::npos) {
         return true;
     }
-    const auto commands = host_.getServerCommands();
+    const auto commands = flow_.getServerCommands();
     if (!commands) {
         return false;
     }
@@ -363,7 +372,7 @@ bool ContentAddresses::preAuthRunning() {
         std::lock_guard lock(context_.guiMutex());
         tab = preAuthTab_;
     }
-    const auto tabs = host_.getTabControl();
+    const auto tabs = tabs_.getTabControl();
     const bool sameTab = !tab || !tabs || tabs->getCurrentTab() == *tab;
     const std::int64_t elapsed = now() - start;
     if (sameTab && elapsed >= 0 && elapsed < PRE_AUTH_MILLIS) {
@@ -378,7 +387,7 @@ std::shared_ptr<ServerMethod> ContentAddresses::getPreAauth(const std::optional<
     if (!url || preAuthRunning()) {
         return nullptr;
     }
-    const auto commands = host_.getServerCommands();
+    const auto commands = flow_.getServerCommands();
     if (!commands) {
         return nullptr;
     }
@@ -489,7 +498,7 @@ bool ContentAddresses::checkSiteCertificate(const std::optional<std::string>& ur
                    MethodUrl::covers(*method.getUrl(), *url);
         });
         if (command) {
-            return host_.checkCertificate(*url, *command);
+            return checkCertificate(*url, *command);
         }
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("checkSiteCertificate: ") + error.what());
@@ -507,7 +516,7 @@ bool ContentAddresses::checkCertificate(const std::string& url, const ServerComm
         return false;
     }
     const auto host = StringUtils::parseServerAddress(url).value_or(std::string());
-    const OptBytes page = host_.getBrowserCertificate();
+    const OptBytes page = binding_.getBrowserCertificate();
     if (page) {
         const std::string text = Base64::encode(*page);
         if (text == *expected) {
@@ -525,14 +534,14 @@ bool ContentAddresses::checkCertificate(const std::string& url, const ServerComm
         std::lock_guard lock(context_.guiMutex());
         certificateFailedUrl_ = url;
     }
-    host_.setScreen(VornCommand::AUTH);
+    flow_.setScreen(VornCommand::AUTH);
     binding_.setDisplayMode(DisplayMode::DEFAULT);
     binding_.refreshResources();
     binding_.clearContentCache();
     binding_.invokeLater([this] {
-        host_.errorBlockingDialog(context_.getVornRes() ? context_.getVornRes()->get_certificate_error() : std::nullopt);
+        dialogs_.errorBlockingDialog(context_.getVornRes() ? context_.getVornRes()->get_certificate_error() : std::nullopt);
         binding_.setDisplayMode(DisplayMode::DEFAULT);
-        host_.setScreen(VornCommand::MAIN);
+        flow_.setScreen(VornCommand::MAIN);
         binding_.refreshResources();
         checkingCertificate().store(0);
     });
@@ -573,7 +582,7 @@ bool ContentAddresses::isAuthCertificate(const std::optional<std::string>& url) 
         recorded = found->second;
     }
     // Asked outside the GUI lock: the binding reads it from the views.
-    const OptBytes page = host_.getBrowserCertificate();
+    const OptBytes page = binding_.getBrowserCertificate();
     return page && Base64::encode(*page) == recorded;
 }
 
@@ -582,7 +591,7 @@ bool ContentAddresses::mayRunOn(const std::optional<std::string>& page, const st
         return false;
     }
     if (tab) {
-        const auto tabs = host_.getTabControl();
+        const auto tabs = tabs_.getTabControl();
         if (!tabs || tabs->getCurrentTab() != *tab) {
             return false;
         }

@@ -14,6 +14,7 @@
 #include "gui/navigation/WebGuiAction.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/base/Bytes.h"
@@ -24,9 +25,13 @@ class RE2;
 
 namespace vorn {
 class ControlAddresses;
+class DialogDesk;
+class ProviderValues;
 class ServerCommand;
 class ServerMethod;
 class TabControl;
+class TabStrip;
+class TopBar;
 class VornScreenPort;
 class VornServiceRecord;
 
@@ -41,40 +46,24 @@ class ContentAddresses {
 public:
     using Text = std::optional<std::string>;
 
-    // What the content addresses take of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // The command list, read first while there is none.
-        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // The open dialog, and the error dialog that blocks until closed.
-        virtual std::optional<std::string> getDialog() const = 0;
-        virtual void errorBlockingDialog(const Text& message) = 0;
-        // The address bar and the scan.
-        virtual void setSearchText(std::string text) = 0;
-        virtual void startScan() = 0;
-        // The content view: its tabs, a load, its cache, a script run in it.
-        virtual std::shared_ptr<TabControl> getTabControl() const = 0;
-        virtual void loadPage(const std::string& url) = 0;
-        virtual void executeSrcipt(const std::string& script) = 0;
-        // The hooks a binding or a test overrides; their defaults are this class's own.
-        virtual OptBytes getBrowserCertificate() = 0;
-        virtual void processUserCommands() = 0;
-        virtual void readProviderValues(const std::shared_ptr<ServerCommand>& command,
-                                        const std::shared_ptr<ServerMethod>& method) = 0;
-        virtual bool checkCertificate(const std::string& url, const ServerCommand& command) = 0;
-    };
-
     // A pre-authentication that has not come back ends after this long, or
     // when its tab is no longer the current one.
     static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
 
     // The pre-authentication and the certificates are read and changed under
-    // the screens' GUI lock; a typed address is opened as the control view does.
-    ContentAddresses(ScreenContext& context, ScreenBinding& binding, Host& host, ControlAddresses& controls)
-        : context_(context), binding_(binding), host_(host), controls_(controls) {}
+    // the screens' GUI lock; a typed address is opened as the control view
+    // does, a login page's values come from the provider values, a failed
+    // certificate check is told by the dialog desk.
+    ContentAddresses(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs,
+                     TopBar& topBar, TabStrip& tabs, ProviderValues& values, ControlAddresses& controls)
+        : context_(context),
+          binding_(binding),
+          flow_(flow),
+          dialogs_(dialogs),
+          topBar_(topBar),
+          tabs_(tabs),
+          values_(values),
+          controls_(controls) {}
 
     // ---- content views
     WebGuiAction processContentUrl(const std::string& url);
@@ -139,6 +128,8 @@ public:
 
 private:
     WebGuiAction contentDirective(const std::string& url);
+    // The page where the user edits the pushed commands has loaded.
+    static void processUserCommands();
     // The first enabled command with a method that matches; none without one.
     std::shared_ptr<ServerCommand> commandWith(const std::function<bool(const ServerMethod&)>& matches);
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
@@ -152,7 +143,11 @@ private:
 
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    DialogDesk& dialogs_;
+    TopBar& topBar_;
+    TabStrip& tabs_;
+    ProviderValues& values_;
     ControlAddresses& controls_;
     std::atomic<std::int64_t> preAuthTime_{-1};
     std::atomic<std::int32_t> checkingCertificate_{0};

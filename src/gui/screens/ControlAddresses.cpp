@@ -2,7 +2,11 @@
 #include "gui/screens/ControlAddresses.h"
 
 #include "gui/screens/ProviderValues.h"
+#include "gui/screens/DialogDesk.h"
 #include "gui/screens/SettingsScreens.h"
+#include "gui/screens/TabStrip.h"
+#include "gui/screens/TopBar.h"
+#include "gui/screens/UserCommand.h"
 #include "gui/commands/CommandType.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
@@ -51,35 +55,35 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         return dispatchOther(url, std::move(action));
     }
     if (directive->has("command")) {
-        host_.processCommand(*directive, action);
+        flow_.processCommand(*directive, action);
         return action;
     }
     std::int32_t number = 0;
     if (directive->has("pin")) {
-        host_.stopAlerts();
+        flow_.stopAlerts();
         if (parseNumber(*directive, "pin", number)) {
-            host_.setPin(number);
+            flow_.setPin(number);
         }
         return action;
     }
     if (directive->has("selection")) {
-        host_.stopAlerts();
+        flow_.stopAlerts();
         if (parseNumber(*directive, "selection", number)) {
-            host_.processSelection(number);
+            flow_.processSelection(number);
         }
         return action;
     }
     if (directive->has("button")) {
-        host_.stopAlerts();
+        flow_.stopAlerts();
         if (parseNumber(*directive, "button", number)) {
             std::lock_guard lock(context_.guiMutex());
-            host_.setAnswer(number);
-            host_.processButton(number);
+            dialogs_.setAnswer(number);
+            flow_.processButton(number);
         }
         return action;
     }
     if (directive->has("textresult")) {
-        host_.stopAlerts();
+        flow_.stopAlerts();
         const auto text = directive->get("textresult");
         if (!text) {
             Log::d(TAG, "processControlUrl: textresult is no valid text");
@@ -87,9 +91,9 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         }
         {
             std::lock_guard lock(context_.guiMutex());
-            host_.setAnswerStr(text);
-            host_.setAnswer(1);  // a text always answers as button 1
-            host_.processButton(1);
+            dialogs_.setAnswerStr(text);
+            dialogs_.setAnswer(1);  // a text always answers as button 1
+            flow_.processButton(1);
         }
         binding_.refreshResources();
         return action;
@@ -99,10 +103,10 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         // A launch text in the bar runs as one the user followed; it is
         // never made an address whose host would be looked up, nor searched for.
         if (const auto launch = typedLaunchUrl(text)) {
-            host_.setSearchText(std::string());
+            topBar_.setSearchText(std::string());
             action.setActionType(WebGuiActionType::KELMAR);
             action.setUrl(*launch);
-            host_.setScreen(VornCommand::AUTH);
+            flow_.setScreen(VornCommand::AUTH);
             binding_.setDisplayMode(DisplayMode::AUTH);
             return action;
         }
@@ -112,15 +116,15 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
     }
     if (directive->has("search")) {
         const std::string text = directive->get("search").value_or(std::string());
-        host_.setSearchText(std::string());
+        topBar_.setSearchText(std::string());
         if (text.empty()) {
-            host_.setScreen(context_.getScreenType() == VornCommand::BROWSER ? VornCommand::BROWSER : VornCommand::MAIN);
+            flow_.setScreen(context_.getScreenType() == VornCommand::BROWSER ? VornCommand::BROWSER : VornCommand::MAIN);
             action.setActionType(WebGuiActionType::REFRESH);
         } else if (text.find('.') != std::string::npos) {
             action.setActionType(WebGuiActionType::OPEN);
             context_.setLastScreen(VornCommand::BROWSER);
             action.setUrl(WebAddress::withScheme(text));
-        } else if (const auto found = host_.findUrl(text)) {
+        } else if (const auto found = tabs_.findUrl(text)) {
             context_.setLastScreen(VornCommand::BROWSER);
             action.setActionType(WebGuiActionType::OPEN);
             action.setUrl(*found);
@@ -143,12 +147,12 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         // (its search panel): showing it anew for every key would drop the
         // keys typed while the new page comes.
         const bool mainShown = context_.getScreenType() == VornCommand::MAIN &&
-                               context_.getDisplayMode() == DisplayMode::DEFAULT && !host_.getDialog();
-        host_.setSearchPosition(position);
+                               context_.getDisplayMode() == DisplayMode::DEFAULT && !dialogs_.getDialog();
+        topBar_.setSearchPosition(position);
         context_.setLastScreen(VornCommand::BROWSER);
-        host_.setSearchText(directive->get("websearch").value_or(std::string()));
+        topBar_.setSearchText(directive->get("websearch").value_or(std::string()));
         if (!mainShown) {
-            host_.setScreen(VornCommand::MAIN);
+            flow_.setScreen(VornCommand::MAIN);
         }
         return action;
     }
@@ -157,24 +161,24 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
 
 WebGuiAction ControlAddresses::openTyped(const std::string& typed) {
     WebGuiAction action;
-    host_.setSearchText(std::string());
+    topBar_.setSearchText(std::string());
     const std::string lower = AsciiCase::lower(typed);
     if (const auto launch = typedLaunchUrl(typed)) {
         // The view that asked decides whether it starts the login.
         action.setActionType(WebGuiActionType::KELMAR);
         action.setUrl(*launch);
     } else if (lower.empty()) {
-        host_.setScreen(VornCommand::MAIN);
+        flow_.setScreen(VornCommand::MAIN);
         action.setActionType(WebGuiActionType::REFRESH);
     } else if (lower.find('.') != std::string::npos) {
         action.setUrl(WebAddress::withScheme(typed));
         action.setActionType(WebGuiActionType::OPEN);
         context_.setLastScreen(VornCommand::BROWSER);
-        host_.displayLoading();
+        binding_.displayLoading();
     } else {
         action.setUrl(context_.getWebSearchPrefix() + URLEncoder::encode(typed));
         action.setActionType(WebGuiActionType::OPEN);
-        host_.displayLoading();
+        binding_.displayLoading();
     }
     return action;
 }
@@ -185,12 +189,12 @@ WebGuiAction ControlAddresses::dispatchOther(const std::string& url, WebGuiActio
     if (const auto launch = launchUrl(url)) {
         action.setActionType(WebGuiActionType::KELMAR);
         action.setUrl(*launch);
-        host_.setScreen(VornCommand::AUTH);
+        flow_.setScreen(VornCommand::AUTH);
         binding_.setDisplayMode(DisplayMode::AUTH);
         return action;
     }
     if (const auto target = loadTarget(url)) {
-        host_.setSearchText(std::string());
+        topBar_.setSearchText(std::string());
         if (target->empty()) {
             Log::d(TAG, "processControlUrl: load link without target");
             action.setActionType(WebGuiActionType::NTD);
@@ -225,10 +229,10 @@ WebGuiAction ControlAddresses::dispatchOther(const std::string& url, WebGuiActio
 }
 
 void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiAction& action) {
-    host_.setSearchPosition(0);
+    topBar_.setSearchPosition(0);
     const auto command = VornCommand::create(directive.get("command"));
     if (command != VornCommand::SCAN && context_.getScreenType() == VornCommand::SCAN) {
-        host_.stopScan();
+        binding_.stopScan();
     }
     if (!command) {
         Log::d(TAG, "processControlUrl: unknown command");
@@ -241,7 +245,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
     const bool onBrowser = context_.getScreenType() == VornCommand::BROWSER;
     switch (*command) {
         case VornCommand::SCAN:
-            host_.startScan();
+            binding_.startScan();
             refresh();
             return;
         case VornCommand::STOP_SCAN:
@@ -249,34 +253,34 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         case VornCommand::ENTER_CODE:
             // The question waits for the user: not on this thread.
-            binding_.invokeLater([this] { host_.enterCode(); });
+            binding_.invokeLater([this] { flow_.enterCode(); });
             ntd();
             return;
         case VornCommand::BROWSER_BOOKMARK:
-            host_.browserBookmark();
+            binding_.browserBookmark();
             ntd();
             return;
         case VornCommand::UBC_INIT_CAPTURE:
             binding_.setDisplayMode(DisplayMode::BROWSER);
-            if (const auto user = host_.getUserCommand(); user && user->getMethods()) {
+            if (const auto user = userCommand_.getUserCommand(); user && user->getMethods()) {
                 for (ServerMethod& method : user->getMethods()->getList()) {
                     method.setCachedScript(std::nullopt);
                     method.setCachedScriptTime(0);
                     method.setType(CommandType::SCRIPT);
                 }
             }
-            host_.editControls();
+            binding_.editControls();
             refresh();
             return;
         case VornCommand::ADD_BROWSER_TAB:
-            host_.addTab();
-            host_.setScreen(VornCommand::MAIN);
+            tabs_.addTab();
+            flow_.setScreen(VornCommand::MAIN);
             refresh();
             return;
         case VornCommand::CLOSE_BROWSER:
             if (onBrowser) {
-                host_.stopBrowserActions();
-                host_.setScreen(VornCommand::MAIN);
+                binding_.stopBrowserActions();
+                flow_.setScreen(VornCommand::MAIN);
             }
             refresh();
             return;
@@ -286,10 +290,10 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
                 return;
             }
             if (onBrowser) {
-                host_.stopBrowserActions();
+                binding_.stopBrowserActions();
             }
             try {
-                host_.selectTab(value);
+                tabs_.selectTab(value);
             } catch (const std::exception& error) {
                 Log::d(TAG, std::string("selectTab: ") + error.what());
             }
@@ -297,10 +301,10 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         case VornCommand::CLOSE_BROWSER_TAB:
             if (onBrowser) {
-                host_.stopBrowserActions();
+                binding_.stopBrowserActions();
             }
             try {
-                host_.closeTab(value);
+                tabs_.closeTab(value);
             } catch (const std::exception& error) {
                 Log::d(TAG, std::string("closeTab: ") + error.what());
             }
@@ -317,29 +321,29 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             refresh();
             return;
         case VornCommand::SHOW_BROWSER:
-            host_.setScreen(VornCommand::BROWSER);
+            flow_.setScreen(VornCommand::BROWSER);
             refresh();
             return;
         case VornCommand::BROWSER_BACK:
             if (onBrowser) {
-                host_.browserBack();
+                tabs_.browserBack();
             }
             refresh();
             return;
         case VornCommand::BROWSER_FORWARD:
-            host_.browserForward();
+            tabs_.browserForward();
             refresh();
             return;
         case VornCommand::BROWSER_RELOAD:
             if (onBrowser) {
-                host_.browserReload();
+                binding_.browserReload();
             } else if (context_.getScreenType() == VornCommand::MAIN) {
-                if (const auto commands = host_.getServerCommands()) {
+                if (const auto commands = flow_.getServerCommands()) {
                     const ServerCommands::List list = commands->getServerCommands();
                     for (const auto& entry : list) {
                         if (entry && entry->getType() == ControlType::REFRESH) {
                             if (entry->getUrl()) {
-                                host_.loadPage(*entry->getUrl());
+                                flow_.loadPage(*entry->getUrl());
                             }
                             break;
                         }
@@ -351,13 +355,13 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
         case VornCommand::CHANGE_PF:
         case VornCommand::RECOVER_VORN:
         case VornCommand::RECOVER_PF:
-            binding_.invokeLater([this, which = *command] { host_.runLocalFactorTask(which); });
+            binding_.invokeLater([this, which = *command] { flow_.runLocalFactorTask(which); });
             ntd();
             return;
         case VornCommand::ADD_CF:
         case VornCommand::REMOVE_CF:
-            if (host_.allowComfortFactorChange(*command == VornCommand::ADD_CF)) {
-                binding_.invokeLater([this, which = *command] { host_.runLocalFactorTask(which); });
+            if (flow_.allowComfortFactorChange(*command == VornCommand::ADD_CF)) {
+                binding_.invokeLater([this, which = *command] { flow_.runLocalFactorTask(which); });
             }
             ntd();
             return;
@@ -374,7 +378,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             std::int32_t level = 0;
             // The settings and every provider take the level, or none does.
             if (parseNumber(directive, "VALUE", level)) {
-                if (const auto held = host_.holdStoreAtOnce()) {
+                if (const auto held = flow_.holdStoreAtOnce()) {
                     settings_.setSecurityLevel(level);
                     settings_.updateSecurityLevel(level);
                 }
@@ -391,7 +395,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (level > 2) {
                 level = 0;
             }
-            const auto held = host_.holdStoreAtOnce();
+            const auto held = flow_.holdStoreAtOnce();
             if (!held) {
                 return;
             }
@@ -400,7 +404,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (const auto tables = context_.getPersistence1()) {
                 tables->insertOrUpdateProvider(provider);
             }
-            binding_.invokeLater([this] { host_.storeProvidersTask(); });
+            binding_.invokeLater([this] { settings_.storeProvidersTask(); });
             return;
         }
         case VornCommand::CHANGE_SERVICE_VISIBILITY: {
@@ -408,13 +412,13 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (!service) {
                 return;
             }
-            if (const auto held = host_.holdStoreAtOnce()) {
+            if (const auto held = flow_.holdStoreAtOnce()) {
                 service->setVisibility(service->getVisibility() > 0 ? 0 : 1);
                 if (const auto tables = context_.getPersistence1()) {
                     tables->insertOrUpdateService(service);
                 }
             }
-            binding_.invokeLater([this] { host_.storeProvidersTask(); });
+            binding_.invokeLater([this] { settings_.storeProvidersTask(); });
             refresh();
             return;
         }
@@ -432,7 +436,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
                 binding_.invokeLater([this, service] {
                     values_.cleanCachedValues(*service);
                     values_.removeServiceValues(*service);
-                    const auto held = host_.holdStore();
+                    const auto held = flow_.holdStore();
                     if (const auto tables = context_.getPersistence1(); held && tables && service->getName()) {
                         tables->deleteServiceBySpId(*service->getName());
                     }
@@ -445,7 +449,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             const std::string target = directive.get("target").value_or(std::string());
             Log::d(TAG, "GUI SWAP" + source + " " + target);
             if (const auto tables = context_.getPersistence1()) {
-                if (const auto held = host_.holdStoreAtOnce()) {
+                if (const auto held = flow_.holdStoreAtOnce()) {
                     tables->swapProviders(source, target);
                 }
             }
@@ -473,7 +477,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
         case VornCommand::WELCOME:
         case VornCommand::WORKSPACE:
             refresh();
-            host_.setScreen(command);
+            flow_.setScreen(command);
             return;
     }
 }
@@ -483,7 +487,7 @@ void ControlAddresses::openExternalPage(const std::string& url) {
 }
 
 void ControlAddresses::runLocalFactorTask(VornCommand command) {
-    const auto processor = host_.getLoginProcessor();
+    const auto processor = binding_.getLoginProcessor();
     if (!processor) {
         Log::d(TAG, "no login processor for " + command.toString());
         return;
@@ -513,17 +517,11 @@ void ControlAddresses::runLocalFactorTask(VornCommand command) {
 }
 
 bool ControlAddresses::allowComfortFactorChange(bool add) {
-    const auto processor = host_.getLoginProcessor();
+    const auto processor = binding_.getLoginProcessor();
     if (!processor) {
         return false;
     }
     return add ? processor->allowAddComfortFactor() : processor->allowRemoveComfortFactor();
-}
-
-void ControlAddresses::storeProvidersTask() {
-    if (const auto tables = context_.getPersistence1()) {
-        tables->storeProviders(binding_.getSyncServer());
-    }
 }
 
 }  // namespace vorn

@@ -12,15 +12,20 @@
 #include "core/ports/VornCoreStoreEnv.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 
 namespace vorn {
+class DialogDesk;
 class LoginProcessor;
 class ProviderValues;
 class ServerCommand;
 class SettingsScreens;
 class Tab;
+class TabStrip;
+class TopBar;
+class UserCommand;
 class VornProviderRecord;
 class VornServiceRecord;
 
@@ -32,68 +37,21 @@ class VornServiceRecord;
 // provider values'.
 class ControlAddresses {
 public:
-    // What the control addresses take of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // The command list, read first while there is none.
-        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
-        // The identity store for a screens' change of the local tables, which
-        // another program on the store's folder may change too: from before the
-        // tables are read to the change's last write. None when that program
-        // kept the store past its bounded wait; the user has been told.
-        // It may wait: for a background task only.
-        virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
-        // The same without the wait, for a change made on the window's thread:
-        // none at once while the other program holds the store, and the user is
-        // told from a background task, so that the window waits for nothing.
-        virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() = 0;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // The open dialog.
-        virtual std::optional<std::string> getDialog() const = 0;
-        // The address bar and the main page's search.
-        virtual void setSearchText(std::string text) = 0;
-        virtual void setSearchPosition(std::int32_t position) = 0;
-        virtual std::optional<std::string> findUrl(const std::string& text) = 0;
-        virtual void displayLoading() = 0;
-        // The answers of the open dialog.
-        virtual void stopAlerts() = 0;
-        virtual void setPin(std::int32_t answer) = 0;
-        virtual void processSelection(std::int32_t answer) = 0;
-        virtual void processButton(std::int32_t answer) = 0;
-        virtual void setAnswer(std::int32_t answer) = 0;
-        virtual void setAnswerStr(std::optional<std::string> text) = 0;
-        // The scan and the code typed in its place.
-        virtual void startScan() = 0;
-        virtual void stopScan() = 0;
-        virtual void enterCode() = 0;
-        // The tabs and the content view.
-        virtual std::shared_ptr<Tab> addTab() = 0;
-        virtual std::shared_ptr<Tab> selectTab(const std::string& index) = 0;
-        virtual std::shared_ptr<Tab> closeTab(const std::string& index) = 0;
-        virtual void browserBack() = 0;
-        virtual void browserForward() = 0;
-        virtual void browserReload() = 0;
-        virtual void browserBookmark() = 0;
-        virtual void stopBrowserActions() = 0;
-        virtual void loadPage(const std::string& url) = 0;
-        // The user's own command and its capture.
-        virtual std::shared_ptr<ServerCommand> getUserCommand() = 0;
-        virtual void editControls() = 0;
-        // The workflow's login processor.
-        virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
-        // The hooks a binding or a test overrides; their defaults are this class's own.
-        virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action) = 0;
-        virtual void runLocalFactorTask(VornCommand command) = 0;
-        virtual bool allowComfortFactorChange(bool add) = 0;
-        virtual void storeProvidersTask() = 0;
-    };
-
-    // A button or a typed text is answered under the screens' GUI lock.
-    ControlAddresses(ScreenContext& context, ScreenBinding& binding, Host& host, SettingsScreens& settings,
+    // A button or a typed text is answered under the screens' GUI lock; the
+    // answer goes to the dialog desk, the address bar's text to the top bar,
+    // the tab commands to the tab strip.
+    ControlAddresses(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs,
+                     TopBar& topBar, TabStrip& tabs, UserCommand& userCommand, SettingsScreens& settings,
                      ProviderValues& values)
-        : context_(context), binding_(binding), host_(host), settings_(settings), values_(values) {}
+        : context_(context),
+          binding_(binding),
+          flow_(flow),
+          dialogs_(dialogs),
+          topBar_(topBar),
+          tabs_(tabs),
+          userCommand_(userCommand),
+          settings_(settings),
+          values_(values) {}
 
     // The decision for an address the control view is about to load.
     WebGuiAction processControlUrl(const std::string& url);
@@ -110,8 +68,6 @@ public:
     void runLocalFactorTask(VornCommand command);
     // Whether the login processor allows adding (removing) a comfort factor.
     bool allowComfortFactorChange(bool add);
-    // Hands the providers to the synchronisation hook of the local tables.
-    void storeProvidersTask();
     // No external view here: one log line.
     static void openExternalPage(const std::string& url);
 
@@ -122,7 +78,11 @@ private:
 
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    DialogDesk& dialogs_;
+    TopBar& topBar_;
+    TabStrip& tabs_;
+    UserCommand& userCommand_;
     SettingsScreens& settings_;
     ProviderValues& values_;
 };

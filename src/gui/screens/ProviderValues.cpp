@@ -2,6 +2,7 @@
 #include "gui/screens/ProviderValues.h"
 
 #include "gui/screens/DialogDesk.h"
+#include "gui/screens/TabStrip.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "gui/commands/CommandType.h"
 #include "gui/commands/ServerCommands.h"
@@ -13,6 +14,7 @@
 #include "env/VornServiceRecord.h"
 #include "vocabulary/objects/BrowserVariableVerificationLevel.h"
 #include "core/ports/VornCoreEnv.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "env/VornCorePublic.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
@@ -64,7 +66,7 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
     const std::shared_ptr<VornServiceRecord>& service, bool confirm) {
     std::optional<std::vector<VornCoreBrowserVariable>> result;
     try {
-        const auto commands = host_.getServerCommands();
+        const auto commands = flow_.getServerCommands();
         if (!commands || !service) {
             return std::nullopt;
         }
@@ -79,7 +81,7 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
                 binding_.setDisplayMode(DisplayMode::AUTH);
                 const auto question = context_.res(&VornRes::get_store_values_for) + ": " +
                                       HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
-                if (host_.verifyDialog(question, std::string()) != 1) {
+                if (dialogs_.verifyDialog(question, std::string()) != 1) {
                     context_.setScreenType(VornCommand::BROWSER);
                     continue;
                 }
@@ -89,7 +91,7 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
                 return std::nullopt;
             }
             for (ServerVar& variable : command->getVariables()->getList()) {
-                const auto value = host_.getText(context_.getVornRes() ? context_.getVornRes()->get_authentication() : std::nullopt,
+                const auto value = dialogs_.getText(context_.getVornRes() ? context_.getVornRes()->get_authentication() : std::nullopt,
                                            (context_.getVornRes() ? context_.getVornRes()->get_input_variable().value_or("") : "") +
                                                " " + variable.getText().value_or(""),
                                            std::string(), DialogDesk::isSecretName(variable.getName().value_or("")));
@@ -105,18 +107,18 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
             stored.setVerificationLevel(BrowserVariableVerificationLevel::create(command->getSecurity()));
             result->push_back(stored);
             Log::d(TAG, "storeProviderValues: " + command->getName().value_or(""));
-            const VornReturnCode code = host_.writeStoredValues(*result);
+            const VornReturnCode code = flow_.writeStoredValues(*result);
             if (code == VornReturnCode::VORN_RC_OK) {
-                host_.setScreen(VornCommand::FINISH);
+                flow_.setScreen(VornCommand::FINISH);
                 const auto tables = context_.getPersistence1();
-                if (const auto held = tables ? host_.holdStore() : nullptr) {
+                if (const auto held = tables ? flow_.holdStore() : nullptr) {
                     tables->insertOrUpdateService(service);
                     binding_.invokeLater([this, tables] { tables->storeServices(binding_.getSyncServer()); });
                 }
                 cacheValues(*command, result);
             } else {
-                host_.displayBlockingHtmlDialog(context_.res(&VornRes::get_store_values_error));
-                host_.setScreen(VornCommand::FINISH);
+                dialogs_.displayBlockingHtmlDialog(context_.res(&VornRes::get_store_values_error));
+                flow_.setScreen(VornCommand::FINISH);
                 binding_.setDisplayMode(DisplayMode::AUTH);
             }
             return result;
@@ -134,7 +136,7 @@ void ProviderValues::readProviderValues(const std::shared_ptr<ServerCommand>& co
     }
     // Where the values may go: the page and the tab they were matched for.
     const auto page = binding_.getContentUrl();
-    const auto tabs = host_.getTabControl();
+    const auto tabs = tabs_.getTabControl();
     const std::optional<std::string> tab = tabs ? std::optional<std::string>(tabs->getCurrentTab()) : std::nullopt;
     binding_.invokeLater([this, command, method, page, tab] { readValuesTask(command, method, page, tab); });
 }
@@ -145,7 +147,8 @@ void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& comman
     const std::string spid = command->getSpid().value_or(std::string());
     // The values are stored under the command's name.
     const std::string name = command->getName().value_or(std::string());
-    if (method->getCachedScript() && method->getCachedScriptTime() > 0 && host_.now() < method->getCachedScriptTime()) {
+    const std::int64_t now = VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis();
+    if (method->getCachedScript() && method->getCachedScriptTime() > 0 && now < method->getCachedScriptTime()) {
         startLoginOn(*method->getCachedScript(), page, tab);
         return;
     }
@@ -157,15 +160,15 @@ void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& comman
         std::atomic<std::int32_t>& flag;
         ~Clear() { flag.store(0); }
     } clear{readingValues_};
-    if (host_.hasBrowserVars(spid, name)) {
+    if (flow_.hasBrowserVars(spid, name)) {
         binding_.setDisplayMode(DisplayMode::AUTH);
-        host_.setScreen(VornCommand::AUTH);
+        flow_.setScreen(VornCommand::AUTH);
         binding_.refreshResources();
         if (method->getType() == CommandType::LOGIN) {
             const auto question = context_.res(&VornRes::get_read_values_for) + ": " +
                                   HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
-            if (host_.verifyDialog(question, std::string()) != 1) {
-                host_.setScreen(VornCommand::BROWSER);
+            if (dialogs_.verifyDialog(question, std::string()) != 1) {
+                flow_.setScreen(VornCommand::BROWSER);
                 binding_.refreshResources();
                 return;
             }
@@ -173,16 +176,16 @@ void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& comman
     }
     std::optional<std::vector<VornCoreBrowserVariable>> values;
     try {
-        if (host_.hasBrowserVars(spid, name)) {
-            values = host_.readStoredValues(spid, name);
+        if (flow_.hasBrowserVars(spid, name)) {
+            values = flow_.readStoredValues(spid, name);
             if (!values) {
-                host_.displayWarning(context_.getVornRes() ? context_.getVornRes()->get_error() : std::nullopt,
+                dialogs_.displayWarning(context_.getVornRes() ? context_.getVornRes()->get_error() : std::nullopt,
                                context_.getVornRes() ? context_.getVornRes()->get_read_values_error() : std::nullopt, std::nullopt);
-                host_.setScreen(VornCommand::MAIN);
+                flow_.setScreen(VornCommand::MAIN);
                 binding_.refreshResources();
                 return;
             }
-            host_.setScreen(VornCommand::BROWSER);
+            flow_.setScreen(VornCommand::BROWSER);
             binding_.refreshResources();
         }
     } catch (const std::exception& error) {
@@ -228,7 +231,7 @@ void ProviderValues::cacheValues(ServerCommand& command,
 }
 
 void ProviderValues::cleanCachedValues(const VornServiceRecord& service) {
-    const auto commands = host_.getServerCommands();
+    const auto commands = flow_.getServerCommands();
     if (!commands) {
         return;
     }
@@ -279,10 +282,10 @@ VornReturnCode ProviderValues::writeStoredValues(const std::shared_ptr<LoginProc
 }
 
 void ProviderValues::startLogin(const std::string& script) {
-    host_.setScreen(VornCommand::BROWSER);
+    flow_.setScreen(VornCommand::BROWSER);
     binding_.refreshResources();
     try {
-        host_.executeSrcipt(script);
+        binding_.executeSrcipt(script);
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("startLogin: ") + error.what());
     }
@@ -290,7 +293,7 @@ void ProviderValues::startLogin(const std::string& script) {
 
 void ProviderValues::startLoginOn(const std::string& script, const std::optional<std::string>& page,
                                    const std::optional<std::string>& tab) {
-    if (!host_.mayRunOn(page, tab)) {
+    if (!flow_.mayRunOn(page, tab)) {
         Log::d(TAG, "startLogin: the page has changed");
         return;
     }

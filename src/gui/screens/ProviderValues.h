@@ -12,16 +12,19 @@
 #include "core/ports/VornCoreStoreEnv.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
 #include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
+class DialogDesk;
 class LoginProcessor;
 class ServerCommand;
 class ServerCommands;
 class ServerMethod;
 class TabControl;
+class TabStrip;
 class VornLocalTablesPort;
 class VornRes;
 class VornScreenPort;
@@ -35,42 +38,11 @@ class ProviderValues {
 public:
     using Text = std::optional<std::string>;
 
-    // What the provider values take of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // The command list, read first while there is none.
-        virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
-        // The identity store for a screens' change of the local tables, which
-        // another program on the store's folder may change too: from before the
-        // tables are read to the change's last write. None when that program
-        // kept the store past its bounded wait; the user has been told.
-        // It may wait: for a background task only.
-        virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // The user's answers.
-        virtual std::int32_t verifyDialog(const Text& text, const Text& title) = 0;
-        virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value,
-                                                   bool secret) = 0;
-        virtual void displayBlockingHtmlDialog(const Text& html) = 0;
-        virtual void displayWarning(const Text& heading, const Text& message, const Text& extra) = 0;
-        // The identity store's browser variables (the screens' hooks, which
-        // default to this class's own).
-        virtual bool hasBrowserVars(const std::string& spid, const std::string& name) = 0;
-        virtual std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
-                                                                                     const std::string& name) = 0;
-        virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) = 0;
-        // The content view: its tab, a script run in it, and whether a
-        // script matched for a page and tab may still run there.
-        virtual std::shared_ptr<TabControl> getTabControl() const = 0;
-        virtual void executeSrcipt(const std::string& script) = 0;
-        virtual bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) = 0;
-        virtual std::int64_t now() const = 0;
-    };
-
-    ProviderValues(ScreenContext& context, ScreenBinding& binding, Host& host)
-        : context_(context), binding_(binding), host_(host) {}
+    // The user's consent and the values are asked through the dialog desk;
+    // a script runs in the tab the tab strip has current.
+    ProviderValues(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs,
+                   TabStrip& tabs)
+        : context_(context), binding_(binding), flow_(flow), dialogs_(dialogs), tabs_(tabs) {}
 
     // Asks for each variable's value (after a consent when `confirm`) and
     // writes them; the variables written, or none.
@@ -107,7 +79,9 @@ private:
 
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    DialogDesk& dialogs_;
+    TabStrip& tabs_;
     std::atomic<std::int32_t> readingValues_{0};
 };
 

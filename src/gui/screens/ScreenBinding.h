@@ -11,6 +11,8 @@
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
+class LoginProcessor;
+class Prefs;
 class VornScreenPort;
 
 // The hooks of the screens that the web binding or a test double fills in:
@@ -57,6 +59,26 @@ public:
     virtual std::optional<std::string> getSyncServer() = 0;
     // The workflow the screens serve (the given one, else the binding's own).
     virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
+    // The content view: its page reloaded, its page's icon, and the capture
+    // of its controls for the user's own command started.
+    virtual void browserReload() = 0;
+    virtual std::optional<std::string> getBrowserIcon() = 0;
+    virtual void editControls() = 0;
+    // The scan of a code starts (the camera, where there is one), resp. ends.
+    virtual void startScan() = 0;
+    virtual void stopScan() = 0;
+    // The content view: a load begins, its actions stop (a tab is left), its
+    // page is bookmarked.
+    virtual void displayLoading() = 0;
+    virtual void stopBrowserActions() = 0;
+    virtual void browserBookmark() = 0;
+    // The certificate of the page the content view shows (DER); none unknown.
+    virtual OptBytes getBrowserCertificate() = 0;
+    // A script run in the current content view.
+    virtual void executeSrcipt(const std::string& script) = 0;
+    // The settings record and the workflow's login processor; either may be none.
+    virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
+    virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
     // A background task; returns at once.
     virtual void invokeLater(std::function<void()> task) = 0;
 };

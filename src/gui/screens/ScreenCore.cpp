@@ -30,8 +30,6 @@ void ScreenCore::stopAlerts() {
     cancelVibration();
 }
 
-std::int64_t ScreenCore::now() const { return ContentAddresses::now(); }
-
 std::int32_t ScreenCore::setupStep() {
     const auto prefs = getPrefsRecord();
     return prefs ? prefs->getSetup() : 0;

@@ -11,15 +11,10 @@
 #include "env/VornProviderRecord.h"
 #include "env/VornServiceRecord.h"
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/ContentAddresses.h"
-#include "gui/screens/ControlAddresses.h"
 #include "gui/screens/DialogDesk.h"
 #include "gui/screens/MainPage.h"
-#include "gui/screens/ProviderValues.h"
 #include "gui/screens/RunPages.h"
 #include "gui/screens/ScreenFlow.h"
-#include "gui/screens/SettingsScreens.h"
-#include "gui/screens/UserCommand.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/screens/WebAssets.h"
 #include "gui/screens/WebGuiBase.h"
@@ -32,13 +27,11 @@ namespace vorn {
 // clock); the shared state is the ScreenContext the base holds, which every
 // caller reaches through context().
 //
-// It takes on every screen group's `Host`, so that the level of the chain
-// that owns a function (this one, the dialogs', the pages' or the facade)
-// fills it in once for every group that asks for it.
-class ScreenCore : public WebGuiBase, protected ScreenFlow, protected SettingsScreens::Host, protected ProviderValues::Host,
-                   protected UserCommand::Host, protected MainPage::Host,
-                   protected ControlAddresses::Host, protected ContentAddresses::Host,
-                   protected DialogDesk::Host {
+// It takes on the `Host` of each screen group that still has one, and
+// ScreenFlow, so that the level of the chain that owns a function (this one,
+// the dialogs', the pages' or the facade) fills it in once for every group
+// that asks for it.
+class ScreenCore : public WebGuiBase, protected ScreenFlow, protected MainPage::Host, protected DialogDesk::Host {
 public:
     ScreenCore();
     ~ScreenCore() override;
@@ -73,7 +66,6 @@ public:
 protected:
     void startAlerts() override;
     void stopAlerts() override;
-    std::int64_t now() const override;
 };
 
 }  // namespace vorn

@@ -9,8 +9,6 @@ namespace vorn {
 
 using webgui_detail::TAG;
 
-void ScreenDialogs::beginSettingsTask() { runPages_.beginSettingsTask(); }
-
 void ScreenDialogs::cleanup() {
     {
         std::lock_guard lock(guiMutex());

@@ -79,8 +79,8 @@ public:
     RunPages& runPages() { return runPages_; }
     // One line of text (DialogDesk::getText).
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret) override;
-    void setAnswer(std::int32_t answer) override { dialogs_.setAnswer(answer); }
+    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
+    void setAnswer(std::int32_t answer) { dialogs_.setAnswer(answer); }
     std::int32_t getAnswer() const { return dialogs_.getAnswer(); }
     void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
     std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }
@@ -104,11 +104,8 @@ public:
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run to where the run started.
     virtual std::string htmlFinish();
-    // A task the settings started: its result leads back to them.
-    void beginSettingsTask() override;
 
 protected:
-    bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
     void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
     // The open picture keyboard records a tapped cell (the code screens').
     virtual void addRealChosen(std::int32_t answer) = 0;

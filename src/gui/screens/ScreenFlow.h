@@ -4,10 +4,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ports/VornCoreStoreEnv.h"
+#include "core/records/VornCoreBrowserVariable.h"
 #include "gui/commands/ServerCommands.h"
+#include "gui/navigation/DirectiveUrl.h"
+#include "gui/navigation/WebGuiAction.h"
 #include "gui/screens/VornCommand.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 class ServerMethod;
@@ -56,6 +61,27 @@ public:
     virtual void closeOpenDialog(bool answered) = 0;
 
     // ---- asked by the facade's groups
+    // The identity store's browser variables (through the workflow's core,
+    // resp. its login processor); none (false, nothing, unknown) without them.
+    virtual bool hasBrowserVars(const std::string& spid, const std::string& name) = 0;
+    virtual std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                                 const std::string& name) = 0;
+    virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) = 0;
+    // Whether a script matched for that page and tab may still run there.
+    virtual bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) = 0;
+    // The answers of the control view: the alert of a question stops, then a
+    // key, a selection or a button answers the open dialog (a button with an
+    // action runs it instead); the code typed in place of its scan.
+    virtual void stopAlerts() = 0;
+    virtual void setPin(std::int32_t answer) = 0;
+    virtual void processSelection(std::int32_t answer) = 0;
+    virtual void processButton(std::int32_t answer) = 0;
+    virtual void enterCode() = 0;
+    // The command branch of the control view's directives, and the login
+    // operations its commands start (on a task of their own).
+    virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action) = 0;
+    virtual void runLocalFactorTask(VornCommand command) = 0;
+    virtual bool allowComfortFactorChange(bool add) = 0;
 };
 
 }  // namespace vorn

@@ -30,7 +30,7 @@ public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
     void setSearchText(std::string text) override;
-    void setSearchPosition(std::int32_t position) override { topBar_.setSearchPosition(position); }
+    void setSearchPosition(std::int32_t position) { topBar_.setSearchPosition(position); }
     std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void hideQRCode() override;
@@ -91,14 +91,14 @@ public:
     // when building fails.
     virtual std::string updateDialog();
     // The browsing history and the saved tabs (TabStrip).
-    std::optional<std::string> findUrl(const std::string& text) override;
+    virtual std::optional<std::string> findUrl(const std::string& text);
     virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                    const std::optional<std::string>& icon);
-    std::shared_ptr<Tab> addTab() override;
+    std::shared_ptr<Tab> addTab();
     std::shared_ptr<Tab> selectTab(const std::string& index) override;
-    std::shared_ptr<Tab> closeTab(const std::string& index) override;
-    void browserForward() override;
-    void browserBack() override;
+    std::shared_ptr<Tab> closeTab(const std::string& index);
+    void browserForward();
+    void browserBack();
     // The page events the platform binding fills in; nothing here.
     void displayLoading() override {}
     virtual void onPageFinished() {}

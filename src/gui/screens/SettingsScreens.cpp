@@ -1,6 +1,8 @@
 // SettingsScreens: the settings screen and the settings record's wrappers.
 #include "gui/screens/SettingsScreens.h"
 
+#include "gui/screens/DialogDesk.h"
+#include "gui/screens/RunPages.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "gui/screens/Prefs.h"
 #include "env/VornLocalTablesPort.h"
@@ -48,7 +50,7 @@ using webgui_detail::spriteIcon;
 // ---- settings
 
 std::string SettingsScreens::htmlSettings() {
-    host_.cleanButtons();
+    flow_.cleanButtons();
     const std::string cam = binding_.hasCamera() ? "true" : "false";
     const std::optional<std::string> home = binding_.getMyVornAddress();
     const auto pageLink = [&](int page, std::string_view css, const std::string& text) {
@@ -81,14 +83,14 @@ std::string SettingsScreens::htmlSettings() {
     // A code can also be typed in: its text shows under its picture.
     out += sectionHead("href='#' " + context_.htmlCall(VornCommand::ENTER_CODE), "qr-code", context_.res(&VornRes::get_enter_code)) +
            "</div>";
-    if (home && host_.setupStep() == 2) {
+    if (home && flow_.setupStep() == 2) {
         out += sectionHead("href='#' " + context_.htmlCall(VornCommand::MYVORN), "mobile-devices", context_.res(&VornRes::get_devices));
         out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +
                commandItem(VornCommand::MYVORN, "Manage") + "</ul></div>";
     }
     out += sectionHead("href='#' ", "switch", context_.res(&VornRes::get_vorn_setup));
     out += "<ul class='app-nav-section__list'>";
-    if (home && host_.setupStep() == 1) {
+    if (home && flow_.setupStep() == 1) {
         out += commandItem(VornCommand::BACKUP, "Connect to existing Vorn");
     }
     if (personalFactorExists()) {
@@ -134,7 +136,7 @@ std::string SettingsScreens::htmlSettings() {
            "<label class='search-input me-2 search-input--right' style='flex: 0 1 28rem;'>"
            "<input id='vorn-text-input' type='text' class='search-input__input' value='" +
            HtmlText::escape(getName()) + "' ></label>";
-    const auto confirm = context_.addButton(context_.res(&VornRes::get_confirm), 1, [this] { setName(host_.getAnswerStr()); },
+    const auto confirm = context_.addButton(context_.res(&VornRes::get_confirm), 1, [this] { setName(dialogs_.getAnswerStr()); },
                                    std::string("btn btn-small btn-gradient text-uppercase"));
     confirm->setType(ButtonType::TEXT);
     out += confirm->html();
@@ -227,19 +229,19 @@ std::string SettingsScreens::htmlServersPage() {
 }
 
 void SettingsScreens::runOneTimePassword(const std::string& url) {
-    host_.beginSettingsTask();
-    if (const auto processor = host_.getLoginProcessor()) {
+    runPages_.beginSettingsTask();
+    if (const auto processor = binding_.getLoginProcessor()) {
         (void)processor->legacyOTP(url);
     }
     // Without the password shown, the result page says why.
-    if (!host_.takeOutcomeTold()) {
-        host_.setScreen(VornCommand::FINISH);
+    if (!runPages_.takeOutcomeTold()) {
+        flow_.setScreen(VornCommand::FINISH);
     }
     binding_.refreshResources();
 }
 
 void SettingsScreens::removeServer(const std::string& spid) {
-    host_.beginSettingsTask();
+    runPages_.beginSettingsTask();
     const auto tables = context_.getPersistence1();
     std::shared_ptr<VornProviderRecord> provider = tables ? tables->getProviderBySpId(spid) : nullptr;
     if (!provider) {
@@ -250,12 +252,12 @@ void SettingsScreens::removeServer(const std::string& spid) {
 }
 
 void SettingsScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
-    if (const auto processor = host_.getLoginProcessor()) {
+    if (const auto processor = binding_.getLoginProcessor()) {
         // The services the removed server pushed go with it (under the removal's hold).
         (void)processor->deleteSP(provider);
         // A removal is no run, so nothing else brings its result up: the
         // result page shows it until the user leaves it.
-        host_.setScreen(VornCommand::FINISH);
+        flow_.setScreen(VornCommand::FINISH);
         binding_.refreshResources();
     }
 }
@@ -283,11 +285,11 @@ bool SettingsScreens::lacksPersonalFactor() {
 }
 
 void SettingsScreens::setLanguage(const std::optional<std::string>& code) {
-    if (const auto prefs = host_.getPrefsRecord()) {
+    if (const auto prefs = binding_.getPrefsRecord()) {
         if (code) {
             prefs->setLanguage(*code);
         }
-        binding_.invokeLater([this, prefs] { prefs->storePrefsToBrowserVar(host_.getLoginProcessor(), binding_.getSyncServer()); });
+        binding_.invokeLater([this, prefs] { prefs->storePrefsToBrowserVar(binding_.getLoginProcessor(), binding_.getSyncServer()); });
     }
     if (const auto table = context_.getVornRes()) {
         table->setLang(code && !code->empty() ? std::optional<std::string_view>(*code)
@@ -297,14 +299,14 @@ void SettingsScreens::setLanguage(const std::optional<std::string>& code) {
 }
 
 void SettingsScreens::setSecurityLevel(std::int32_t level) {
-    if (const auto prefs = host_.getPrefsRecord()) {
+    if (const auto prefs = binding_.getPrefsRecord()) {
         prefs->setSecurityLevel(level);
-        binding_.invokeLater([this] { host_.storeProvidersTask(); });
+        binding_.invokeLater([this] { storeProvidersTask(); });
     }
 }
 
 std::string SettingsScreens::getLanguage() {
-    const auto prefs = host_.getPrefsRecord();
+    const auto prefs = binding_.getPrefsRecord();
     return prefs ? prefs->getLanguage() : std::string("en");
 }
 
@@ -315,12 +317,12 @@ std::string SettingsScreens::getLanguageStr() {
 }
 
 std::int32_t SettingsScreens::getColor() {
-    const auto prefs = host_.getPrefsRecord();
+    const auto prefs = binding_.getPrefsRecord();
     return prefs ? prefs->getAppColor() : 0;
 }
 
 void SettingsScreens::setColor(const std::string& number) {
-    if (const auto prefs = host_.getPrefsRecord()) {
+    if (const auto prefs = binding_.getPrefsRecord()) {
         const std::int32_t n = VornCoreDecimal::parseInt(number);  // throws on a text that is no number
         prefs->setAppColor(static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - 1U));
     }
@@ -328,7 +330,7 @@ void SettingsScreens::setColor(const std::string& number) {
 }
 
 std::string SettingsScreens::getName() {
-    const auto prefs = host_.getPrefsRecord();
+    const auto prefs = binding_.getPrefsRecord();
     const auto name = prefs ? prefs->getAppName() : std::nullopt;
     if (name && !name->empty()) {
         return *name;
@@ -337,13 +339,13 @@ std::string SettingsScreens::getName() {
 }
 
 void SettingsScreens::setName(const std::optional<std::string>& name) {
-    if (const auto prefs = host_.getPrefsRecord()) {
+    if (const auto prefs = binding_.getPrefsRecord()) {
         prefs->setAppName(name);
     }
 }
 
 std::int32_t SettingsScreens::getSecurtyLevel() {
-    const auto prefs = host_.getPrefsRecord();
+    const auto prefs = binding_.getPrefsRecord();
     return prefs ? prefs->getSecurityLevel() : 0;
 }
 
@@ -364,25 +366,31 @@ std::string SettingsScreens::getVisibilityStr(std::int32_t visibility) {
 }
 
 bool SettingsScreens::isOn() {
-    const auto prefs = host_.getPrefsRecord();
+    const auto prefs = binding_.getPrefsRecord();
     return prefs ? prefs->isOn() : true;
 }
 
 void SettingsScreens::setOn(bool on) {
-    if (const auto prefs = host_.getPrefsRecord()) {
+    if (const auto prefs = binding_.getPrefsRecord()) {
         prefs->setOn(on);
     }
     LoginProcessor::setVornStatus(on);
 }
 
 bool SettingsScreens::isSoundSwitch() {
-    const auto prefs = host_.getPrefsRecord();
+    const auto prefs = binding_.getPrefsRecord();
     return prefs && prefs->isSoundSwitch();
 }
 
 void SettingsScreens::setSoundAlertOn(bool on) {
-    if (const auto prefs = host_.getPrefsRecord()) {
+    if (const auto prefs = binding_.getPrefsRecord()) {
         prefs->setSound(on);
+    }
+}
+
+void SettingsScreens::storeProvidersTask() {
+    if (const auto tables = context_.getPersistence1()) {
+        tables->storeProviders(binding_.getSyncServer());
     }
 }
 

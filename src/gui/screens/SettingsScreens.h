@@ -11,13 +11,16 @@
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
 
 namespace vorn {
+class DialogDesk;
 class LoginProcessor;
 class Prefs;
 class VornLocalTablesPort;
 class VornProviderRecord;
+class RunPages;
 class VornRes;
 class VornScreenPort;
 
@@ -27,30 +30,6 @@ class VornScreenPort;
 // (a one-time password, a server's removal) is a run of the run pages.
 class SettingsScreens {
 public:
-    // What the settings take of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // A renewal of the button registries, unless a dialog is open.
-        virtual void cleanButtons() = 0;
-        // The text answer of the open dialog.
-        virtual std::optional<std::string> getAnswerStr() const = 0;
-        // The settings record (the binding's), the workflow and its login
-        // processor; any may be none.
-        virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
-        virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
-        // The set-up step of the settings record.
-        virtual std::int32_t setupStep() = 0;
-        // A settings task's run: its start, and whether its own screen told
-        // the outcome (the mark is cleared).
-        virtual void beginSettingsTask() = 0;
-        virtual bool takeOutcomeTold() = 0;
-        // The providers go to the synchronisation hook of the local tables.
-        virtual void storeProvidersTask() = 0;
-    };
-
     struct UserServer {
         std::string spid;
         std::string url;
@@ -60,8 +39,11 @@ public:
     static constexpr std::int32_t SERVER_OTP_ANSWER = 600;
     static constexpr std::int32_t SERVER_REMOVE_ANSWER = 700;
 
-    SettingsScreens(ScreenContext& context, ScreenBinding& binding, Host& host)
-        : context_(context), binding_(binding), host_(host) {}
+    // The name's confirm reads the dialog desk's text answer; a task's
+    // start and its told outcome are the run pages'.
+    SettingsScreens(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs,
+                    RunPages& runPages)
+        : context_(context), binding_(binding), flow_(flow), dialogs_(dialogs), runPages_(runPages) {}
 
     // The settings: the navigation list, then the pages 1 (personal code),
     // 2 (device name), 3 (language) and 5 (confirmations), all hidden until
@@ -116,6 +98,8 @@ public:
     void setSoundAlertOn(bool on);
     // Every provider of the local tables gets the level; the caller holds the store.
     void updateSecurityLevel(std::int32_t level);
+    // Hands the providers to the synchronisation hook of the local tables.
+    void storeProvidersTask();
 
 private:
     // The store's answer; none without a store or when it cannot be read.
@@ -123,7 +107,9 @@ private:
 
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    DialogDesk& dialogs_;
+    RunPages& runPages_;
 };
 
 }  // namespace vorn

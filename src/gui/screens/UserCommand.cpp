@@ -7,6 +7,7 @@
 #include "foundation/text/HtmlText.h"
 #include "foundation/text/StringUtils.h"
 #include "gui/commands/ServerCommands.h"
+#include "gui/screens/DialogDesk.h"
 #include "gui/screens/ProviderValues.h"
 
 namespace vorn {
@@ -14,7 +15,7 @@ namespace vorn {
 // ---- the user's own command and its capture dialog
 
 std::shared_ptr<ServerCommand> UserCommand::getUserCommand() {
-    const auto commands = host_.getServerCommands();
+    const auto commands = flow_.getServerCommands();
     if (!commands) {
         return nullptr;
     }
@@ -33,11 +34,11 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
 
 void UserCommand::saveUserCommand(const std::string& action, const std::optional<std::string>& element,
                                       const std::optional<std::string>& attribute) {
-    const auto commands = host_.getServerCommands();
+    const auto commands = flow_.getServerCommands();
     if (!commands) {
         return;
     }
-    const auto user = host_.getUserCommand();
+    const auto user = getUserCommand();
     if (user && user->getMethods() && !user->getMethods()->getList().empty()) {
         ServerMethod& method = user->getMethods()->getList().front();
         if (action == "TEST") {
@@ -50,7 +51,7 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
         } else if (action == "DELETE") {
             const auto tables = context_.getPersistence1();
             const auto name = user->getName();
-            const auto held = host_.holdStore();
+            const auto held = flow_.holdStore();
             if (!held) {
                 return;
             }
@@ -67,7 +68,7 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
         } else {
             editMethod(method, action, element, attribute);
         }
-        if (const auto held = host_.holdStore()) {
+        if (const auto held = flow_.holdStore()) {
             context_.updateProviderFromBrowserControl(*user, user->getSpid());
         }
         commands->insertOrUpdate(user);
@@ -82,7 +83,7 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
     command->setUrl(page);
     command->setSpid(StringUtils::parseServerAddress(binding_.getMyVornAddress()));
     command->setSecurity(1);
-    command->setIcon(host_.getBrowserIcon());
+    command->setIcon(binding_.getBrowserIcon());
     ServerMethod method;
     method.setUrl(page);
     method.initCustomScript();
@@ -99,7 +100,7 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
         variables.getList().push_back(std::move(variable));
     }
     command->setVariables(std::move(variables));
-    if (const auto held = host_.holdStore()) {
+    if (const auto held = flow_.holdStore()) {
         context_.updateProviderFromBrowserControl(*command, command->getSpid());
     }
     commands->insertOrUpdate(command);
@@ -142,7 +143,7 @@ std::string UserCommand::htmlUBCDialog() {
         out += markup;
     };
     if (section) {
-        const auto user = host_.getUserCommand();
+        const auto user = getUserCommand();
         std::array<std::string, 3> labels;
         if (user && user->getMethods()) {
             for (const ServerMethod& method : user->getMethods()->getList()) {
@@ -174,48 +175,48 @@ std::string UserCommand::htmlUBCDialog() {
             const std::string selector = captures[slot].second;
             taskButton(captures[slot].first, static_cast<std::int32_t>(101 + slot), " mt-4 mb-4 ",
                        [this, selector] {
-                           host_.cleanButtons();
-                           host_.editControls();
+                           flow_.cleanButtons();
+                           binding_.editControls();
                            setUbcIdSelector(selector);
-                           host_.setScreen(VornCommand::BROWSER);
+                           flow_.setScreen(VornCommand::BROWSER);
                        },
                        status);
         }
         out += "<hr/>";
         if (user) {
             taskButton("Test", 4, " mt-4 ", [this] {
-                saveUserCommand("TEST", host_.getAnswerStr());
-                host_.cleanButtons();
-                host_.setScreen(VornCommand::BROWSER);
+                saveUserCommand("TEST", dialogs_.getAnswerStr());
+                flow_.cleanButtons();
+                flow_.setScreen(VornCommand::BROWSER);
                 binding_.refreshResources();
-                host_.browserReload();
+                binding_.browserReload();
             }, "");
             taskButton("Save / stop", 5, " mt-4 ", [this] {
-                saveUserCommand("SAVE", host_.getAnswerStr());
-                host_.cleanButtons();
-                host_.setScreen(VornCommand::BROWSER);
-                host_.browserReload();
+                saveUserCommand("SAVE", dialogs_.getAnswerStr());
+                flow_.cleanButtons();
+                flow_.setScreen(VornCommand::BROWSER);
+                binding_.browserReload();
                 binding_.refreshResources();
             }, "");
             taskButton("Delete", 6, " mt-4 ", [this] {
-                saveUserCommand("DELETE", host_.getAnswerStr());
-                host_.cleanButtons();
-                host_.setScreen(VornCommand::BROWSER);
-                host_.browserReload();
+                saveUserCommand("DELETE", dialogs_.getAnswerStr());
+                flow_.cleanButtons();
+                flow_.setScreen(VornCommand::BROWSER);
+                binding_.browserReload();
                 binding_.refreshResources();
             }, "");
             taskButton("Export", 7, " mt-4 ", [this] {
-                host_.loadPage("https://" + StringUtils::parseServerAddress(binding_.getMyVornAddress()).value_or(std::string()) +
+                flow_.loadPage("https://" + StringUtils::parseServerAddress(binding_.getMyVornAddress()).value_or(std::string()) +
                          "/kelmar-securityadmin/commandEditPage");
-                host_.setScreen(VornCommand::BROWSER);
+                flow_.setScreen(VornCommand::BROWSER);
                 binding_.refreshResources();
             }, "");
         }
     }
     taskButton("Cancel", 0, " mt-4 ", [this] {
-        host_.cleanButtons();
-        host_.browserReload();
-        host_.setScreen(VornCommand::BROWSER);
+        flow_.cleanButtons();
+        binding_.browserReload();
+        flow_.setScreen(VornCommand::BROWSER);
         binding_.refreshResources();
     }, "");
     if (section) {

@@ -30,11 +30,6 @@ void WebGuiScreens::init() { readServerCommands(); }
 std::string WebGuiScreens::htmlSettings() { return settings_.htmlSettings(); }
 
 
-void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
-                                       const std::shared_ptr<ServerMethod>& method) {
-    values_.readProviderValues(command, method);
-}
-
 bool WebGuiScreens::hasBrowserVars(const std::string& spid, const std::string& name) {
     return ProviderValues::hasBrowserVars(getWorkflow(), spid, name);
 }

@@ -141,7 +141,7 @@ public:
     virtual void dialogDeleteProvider();
 
     // The user command (UserCommand::getUserCommand).
-    std::shared_ptr<ServerCommand> getUserCommand() override;
+    virtual std::shared_ptr<ServerCommand> getUserCommand();
 
     // ---- content views: the decision for each navigation of a tab
     // A content page may use only its own few directives (MAIN, SCAN,
@@ -171,7 +171,6 @@ public:
     bool canUpload(const std::optional<std::string>& url) override;
     bool canDownload(const std::optional<std::string>& url) override;
     virtual void checkHiding(const std::string& /*url*/) {}
-    void processUserCommands() override {}
 
     // ---- server-pushed commands applied to content pages
     // Whether the page stays out of the browsing history and the sessions.
@@ -183,15 +182,9 @@ public:
     // The pattern (RE2) matches somewhere in the text; a pattern that does
     // not compile matches nothing.
     bool checkRegex(const std::string& pattern, const std::string& text) override;
-    // The provider values for the page (ProviderValues::readProviderValues).
-    void readProviderValues(const std::shared_ptr<ServerCommand>& command,
-                            const std::shared_ptr<ServerMethod>& method) override;
 
     // ---- site certificates
-    // The page's certificate (the platform binding's; none here) against the
-    // command's Base64 DER text. A mismatch shows AUTH, clears the content
-    // cache and posts the error dialog; checks answer false until it closes.
-    bool checkCertificate(const std::string& url, const ServerCommand& command) override;
+    // The page's certificate: the platform binding's; none here.
     OptBytes getBrowserCertificate() override { return std::nullopt; }
 
     // ---- provider values, kept in the identity store as one browser
@@ -218,8 +211,6 @@ protected:
     void runLocalFactorTask(VornCommand command) override;
     // Whether the login processor allows adding (removing) a comfort factor.
     bool allowComfortFactorChange(bool add) override;
-    // Hands the providers to the synchronisation hook of the local tables.
-    void storeProvidersTask() override;
     // The identity store's browser variables, through the login processor.
     std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
                                                                          const std::string& name) override;
@@ -242,11 +233,11 @@ private:
     std::atomic<std::int64_t> noticeUntil_{0};
 
     // The screen groups; each reaches the others only through its host.
-    SettingsScreens settings_{context(), *this, *this};
-    ProviderValues values_{context(), *this, *this};
-    UserCommand userCommand_{context(), *this, *this, values_};
-    ControlAddresses controls_{context(), *this, *this, settings_, values_};
-    ContentAddresses content_{context(), *this, *this, controls_};
+    SettingsScreens settings_{context(), *this, *this, dialogs(), runPages()};
+    ProviderValues values_{context(), *this, *this, dialogs(), tabStrip()};
+    UserCommand userCommand_{context(), *this, *this, dialogs(), values_};
+    ControlAddresses controls_{context(), *this, *this, dialogs(), topBar(), tabStrip(), userCommand_, settings_, values_};
+    ContentAddresses content_{context(), *this, *this, dialogs(), topBar(), tabStrip(), values_, controls_};
 };
 
 }  // namespace vorn

@@ -63,10 +63,6 @@ bool WebGuiScreens::checkRegex(const std::string& pattern, const std::string& te
 
 // ---- site certificates
 
-bool WebGuiScreens::checkCertificate(const std::string& url, const ServerCommand& command) {
-    return content_.checkCertificate(url, command);
-}
-
 bool WebGuiScreens::mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) {
     return content_.mayRunOn(page, tab);
 }

@@ -47,6 +47,4 @@ void WebGuiScreens::runLocalFactorTask(VornCommand command) {
 
 bool WebGuiScreens::allowComfortFactorChange(bool add) { return controls_.allowComfortFactorChange(add); }
 
-void WebGuiScreens::storeProvidersTask() { controls_.storeProvidersTask(); }
-
 }  // namespace vorn

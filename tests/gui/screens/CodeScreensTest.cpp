@@ -114,10 +114,10 @@ TEST(CodeScreensTest, TheStoryAndTheKeyboardAreTheGroupsOwn) {
 TEST(CodeScreensAlone, TheCodeCardShowsTheTextAndItsScanStartsTheBindingsScan) {
     test::AloneScreens screens;
     int cancelled = 0;
-    screens.codes.displayQRCode(std::string("code <1>"), [&] { ++cancelled; });
+    screens.codes().displayQRCode(std::string("code <1>"), [&] { ++cancelled; });
     ASSERT_FALSE(screens.flow.screens.empty());
     EXPECT_EQ(screens.flow.screens.back(), VornCommand::AUTH);
-    const auto card = screens.dialogs.getDialog();
+    const auto card = screens.dialogs().getDialog();
     ASSERT_TRUE(card.has_value());
     EXPECT_NE(card->find("code &lt;1&gt;"), std::string::npos) << *card;
     EXPECT_EQ(card->find("code <1>"), std::string::npos);
@@ -127,13 +127,13 @@ TEST(CodeScreensAlone, TheCodeCardShowsTheTextAndItsScanStartsTheBindingsScan) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(screens.binding.scans, 1);
 
-    screens.codes.hideQRCode();
+    screens.codes().hideQRCode();
     EXPECT_EQ(screens.flow.cleanups, 1);
 }
 
 TEST(CodeScreensAlone, TheScanScreenShowsInTheDefaultMode) {
     test::AloneScreens screens;
-    screens.codes.startScan();
+    screens.codes().startScan();
     ASSERT_FALSE(screens.binding.modes.empty());
     EXPECT_EQ(screens.binding.modes.back(), DisplayMode::DEFAULT);
     EXPECT_EQ(screens.flow.screens, std::vector<VornCommand>{VornCommand::SCAN});

@@ -4,9 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "FakeTables.h"
+#include "screens/AloneScreens.h"
 #include "screens/ValuesGui.h"
 #include "env/VornProviderRecord.h"
+#include "gui/navigation/DirectiveUrl.h"
 #include "gui/navigation/WebGuiAction.h"
+#include "gui/screens/ControlAddresses.h"
+#include "gui/screens/ProviderValues.h"
+#include "gui/screens/SettingsScreens.h"
+#include "gui/screens/UserCommand.h"
+#include "gui/tabs/TabControl.h"
 
 namespace vorn {
 namespace {
@@ -56,6 +64,7 @@ TEST(ControlAddressesTest, EachAddressGivesItsActionThroughTheHostsHooks) {
     };
     for (const auto& row : rows) {
         ControlGui gui;
+        gui.tables().addBookmark(std::string("https://mail.example/"), std::string("mail"), std::nullopt);
         const WebGuiAction action = gui.controlAddresses().processControlUrl(row.url);
         EXPECT_EQ(action.getActionType(), std::optional<Type>(row.type)) << row.url;
         EXPECT_EQ(action.getUrl(), row.target) << row.url;
@@ -83,6 +92,79 @@ TEST(ControlAddressesTest, ALaunchShowsTheAuthentication) {
     EXPECT_EQ(action.getActionType(), std::optional<Type>(Type::KELMAR));
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::AUTH);
     EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::AUTH);
+}
+
+
+// ---- the group built alone over the fakes and its real peers
+
+class ControlAddressesAlone : public ::testing::Test {
+protected:
+    ControlAddressesAlone() { screens.context.setPersistence(tables); }
+    WebGuiAction command(const std::string& name) {
+        WebGuiAction action;
+        controls.processCommand(*DirectiveUrl::parse("http://vorndirective?command=" + name), action);
+        return action;
+    }
+    test::AloneScreens screens;
+    std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
+    ProviderValues values{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.tabStrip()};
+    SettingsScreens settings{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.runPages()};
+    UserCommand userCommand{screens.context, screens.binding, screens.flow, screens.dialogs(), values};
+    ControlAddresses controls{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.topBar(),
+                              screens.tabStrip(), userCommand, settings, values};
+};
+
+TEST_F(ControlAddressesAlone, AnAnswerGoesToTheDeskAndThePressToTheFlow) {
+    struct Row {
+        std::string query;
+        std::vector<std::string> calls;
+        std::int32_t answer;
+        std::optional<std::string> text;
+    };
+    const std::vector<Row> rows = {
+        {"button=3", {"stopAlerts", "button 3"}, 3, std::nullopt},
+        {"textresult=Jo", {"stopAlerts", "button 1"}, 1, std::string("Jo")},
+        {"selection=7", {"stopAlerts", "selection 7"}, 0, std::nullopt},
+        {"pin=x", {"stopAlerts"}, 0, std::nullopt},  // no number: nothing is pressed
+        {"command=SETTINGS", {"command SETTINGS"}, 0, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        screens.flow.calls.clear();
+        screens.dialogs().setAnswer(0);
+        screens.dialogs().setAnswerStr(std::nullopt);
+        (void)controls.processControlUrl("http://vorndirective?" + row.query);
+        EXPECT_EQ(screens.flow.calls, row.calls) << row.query;
+        EXPECT_EQ(screens.dialogs().getAnswer(), row.answer) << row.query;
+        EXPECT_EQ(screens.dialogs().getAnswerStr(), row.text) << row.query;
+    }
+}
+
+TEST_F(ControlAddressesAlone, TheTabCommandsMoveTheTabStrip) {
+    const auto tab = screens.tabs->addTab();
+    tab->addHistory(std::string("a"), std::string("https://a.example/"), true);
+    tab->addHistory(std::string("b"), std::string("https://b.example/"), true);
+    screens.context.setScreenType(VornCommand::BROWSER);
+    EXPECT_EQ(command("BROWSER_BACK").getActionType(), std::optional<Type>(Type::REFRESH));
+    EXPECT_EQ(screens.flow.loads, std::vector<std::string>{"https://a.example/"});
+    EXPECT_EQ(screens.binding.actionStops, 0);
+
+    EXPECT_EQ(command("ADD_BROWSER_TAB").getActionType(), std::optional<Type>(Type::REFRESH));
+    EXPECT_EQ(screens.tabs->count(), 2);
+    EXPECT_EQ(screens.flow.screens.back(), VornCommand::MAIN);
+}
+
+TEST_F(ControlAddressesAlone, ATypedNameOpensItsBookmarkAndALoginCommandStartsItsTaskWhenAllowed) {
+    tables->addBookmark(std::string("https://mail.example/"), std::string("mail"), std::nullopt);
+    const WebGuiAction found = controls.processControlUrl("http://vorndirective?search=mail");
+    EXPECT_EQ(found.getActionType(), std::optional<Type>(Type::OPEN));
+    EXPECT_EQ(found.getUrl(), "https://mail.example/");
+
+    screens.flow.calls.clear();
+    (void)command("CHANGE_PF");
+    (void)command("ADD_CF");  // not allowed here
+    screens.flow.comfortChangeAllowed = true;
+    (void)command("REMOVE_CF");
+    EXPECT_EQ(screens.flow.calls, (std::vector<std::string>{"task CHANGE_PF", "task REMOVE_CF"}));
 }
 
 }  // namespace

@@ -119,18 +119,18 @@ TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
 // binding's.
 TEST(FactorPromptsAlone, TheNfcPromptGivesTheBindingsTagAndShowsAsADialog) {
     test::AloneScreens screens;
-    FactorPrompts prompts(screens.context, screens.binding, screens.dialogs);
+    FactorPrompts prompts(screens.context, screens.binding, screens.dialogs());
     screens.binding.nfcTag = Bytes{0x04, 0x2a};
     EXPECT_EQ(prompts.htmlNfc(std::string("Tag"), std::string("Hold it")), screens.binding.nfcTag);
     EXPECT_EQ(screens.binding.nfcCancels, 0);
     ASSERT_FALSE(screens.binding.modes.empty());
     EXPECT_EQ(screens.binding.modes.front(), DisplayMode::AUTH);  // shown as the desk's dialog
-    EXPECT_EQ(screens.dialogs.getDialog(), std::nullopt);         // closed once read
+    EXPECT_EQ(screens.dialogs().getDialog(), std::nullopt);         // closed once read
 }
 
 TEST(FactorPromptsAlone, TheBluetoothListShowsTheBindingsDevicesAsSelections) {
     test::AloneScreens screens;
-    FactorPrompts prompts(screens.context, screens.binding, screens.dialogs);
+    FactorPrompts prompts(screens.context, screens.binding, screens.dialogs());
     screens.binding.btList = {std::make_shared<DeviceInfo>(std::string("Desk <phone>"), Bytes{1}, std::nullopt, 0),
                               std::make_shared<DeviceInfo>(std::string("Headset"), Bytes{2}, std::nullopt, 1)};
     const std::string list = prompts.htmlRenderBtList();

@@ -39,11 +39,33 @@ public:
     }
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
+    void startScan() override { ++scans; }
+    void stopScan() override { ++scanEnds; }
+    void displayLoading() override { ++loadings; }
+    void stopBrowserActions() override { ++actionStops; }
+    void browserBookmark() override { ++bookmarks; }
+    OptBytes getBrowserCertificate() override { return certificate; }
+    void executeSrcipt(const std::string& script) override { scripts.push_back(script); }
+    void browserReload() override { ++reloads; }
+    std::optional<std::string> getBrowserIcon() override { return icon; }
+    void editControls() override { ++captures; }
+    std::shared_ptr<Prefs> getPrefsRecord() override { return prefs; }
+    std::shared_ptr<LoginProcessor> getLoginProcessor() const override { return loginProcessor; }
     void invokeLater(std::function<void()> task) override { task(); }
 
     std::vector<DisplayMode> modes;
     int cacheClears = 0;
     int refreshes = 0;
+    std::vector<std::string> scripts;
+    int scans = 0;
+    int scanEnds = 0;
+    int loadings = 0;
+    int actionStops = 0;
+    int bookmarks = 0;
+    OptBytes certificate;
+    int reloads = 0;
+    int captures = 0;
+    std::optional<std::string> icon;
     std::optional<std::string> contentUrl;
     std::optional<std::string> lastUrl;
     std::optional<std::string> homeAddress;
@@ -57,6 +79,8 @@ public:
     std::vector<std::string> codes;
     bool phone = false;
     std::shared_ptr<VornScreenPort> workflow;
+    std::shared_ptr<Prefs> prefs;
+    std::shared_ptr<LoginProcessor> loginProcessor;
 };
 
 }  // namespace vorn::test

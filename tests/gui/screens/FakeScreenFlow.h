@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,31 @@ public:
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return hold(); }
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return hold(); }
     std::int32_t setupStep() override { return step; }
+    bool hasBrowserVars(const std::string& spid, const std::string& name) override {
+        return variables.contains(spid + "/" + name);
+    }
+    std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                         const std::string& name) override {
+        const auto found = variables.find(spid + "/" + name);
+        return found == variables.end() ? std::nullopt : std::optional(found->second);
+    }
+    VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& written) override {
+        writes.push_back(written);
+        return writeCode;
+    }
+    bool mayRunOn(const std::optional<std::string>& /*page*/, const std::optional<std::string>& /*tab*/) override {
+        return scriptsMayRun;
+    }
+    void stopAlerts() override { calls.push_back("stopAlerts"); }
+    void setPin(std::int32_t answer) override { calls.push_back("pin " + std::to_string(answer)); }
+    void processSelection(std::int32_t answer) override { calls.push_back("selection " + std::to_string(answer)); }
+    void processButton(std::int32_t answer) override { calls.push_back("button " + std::to_string(answer)); }
+    void enterCode() override { calls.push_back("enterCode"); }
+    void processCommand(const DirectiveUrl& directive, WebGuiAction& /*action*/) override {
+        calls.push_back("command " + directive.get("command").value_or("<none>"));
+    }
+    void runLocalFactorTask(VornCommand command) override { calls.push_back("task " + command.toString()); }
+    bool allowComfortFactorChange(bool /*add*/) override { return comfortChangeAllowed; }
 
     // ---- asked by the dialogs' and pages' groups
     void setSearchText(std::string text) override { searchTexts.push_back(std::move(text)); }
@@ -54,6 +80,14 @@ public:
     int cleanups = 0;
     bool personalFactor = false;
     std::vector<bool> closedDialogs;
+    // The identity store's browser variables, by "spid/name".
+    std::map<std::string, std::vector<VornCoreBrowserVariable>> variables;
+    std::vector<std::vector<VornCoreBrowserVariable>> writes;
+    VornReturnCode writeCode = VornReturnCode::VORN_RC_OK;
+    bool scriptsMayRun = true;
+    // The answers, commands and tasks asked for, in order.
+    std::vector<std::string> calls;
+    bool comfortChangeAllowed = false;
 
 private:
     std::unique_ptr<VornCoreStoreEnv::Hold> hold() {

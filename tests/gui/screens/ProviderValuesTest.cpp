@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/AloneScreens.h"
 #include "screens/ValuesGui.h"
 #include "core/ports/VornCoreSystemIO.h"
 #include "foundation/text/Base64.h"
@@ -19,6 +20,7 @@
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
 #include "gui/commands/ServerVars.h"
+#include "gui/screens/ProviderValues.h"
 #include "gui/tabs/TabControl.h"
 
 namespace vorn {
@@ -150,11 +152,8 @@ TEST(SiteCertificateTest, NothingRunsOnAPageWhoseCheckFailed) {
 
 // ---- provider values
 
-std::shared_ptr<ServerCommand> loginCommand(ValuesGui& gui, CommandType type = CommandType::LOGIN) {
-    const auto command =
-        gui.add("shop", {method(type, "https://shop.example/login",
-                                std::string("document.getElementById('u').value='{login}';"
-                                            "document.getElementById('p').value=\"{password}\";go({login});"))});
+// A login's two values, asked with their texts.
+ServerVars loginVariables() {
     ServerVars variables;
     for (const char* name : {"login", "password"}) {
         ServerVar variable;
@@ -162,7 +161,15 @@ std::shared_ptr<ServerCommand> loginCommand(ValuesGui& gui, CommandType type = C
         variable.setText(std::string("the ") + name);
         variables.getList().push_back(variable);
     }
-    command->setVariables(variables);
+    return variables;
+}
+
+std::shared_ptr<ServerCommand> loginCommand(ValuesGui& gui, CommandType type = CommandType::LOGIN) {
+    const auto command =
+        gui.add("shop", {method(type, "https://shop.example/login",
+                                std::string("document.getElementById('u').value='{login}';"
+                                            "document.getElementById('p').value=\"{password}\";go({login});"))});
+    command->setVariables(loginVariables());
     command->setSecurity(2);
     return command;
 }
@@ -359,23 +366,117 @@ TEST(ProviderValuesTest, ValuesRunOnlyInTheTabAndOnThePageTheyWereMatchedFor) {
     gui.deferTasks = true;
 
     // The view went to another page before the task ran.
-    gui.readProviderValues(command, method);
+    gui.values().readProviderValues(command, method);
     gui.contentUrl = "https://evil.example/";
     gui.runTasks();
     EXPECT_TRUE(gui.scripts.empty());
 
     // The same address, but in another tab.
     gui.contentUrl = page;
-    gui.readProviderValues(command, method);
+    gui.values().readProviderValues(command, method);
     gui.tabs->addTab(std::optional<std::string>(page));
     gui.runTasks();
     EXPECT_TRUE(gui.scripts.empty());
 
     // Still the tab and the page it was matched for.
-    gui.readProviderValues(command, method);
+    gui.values().readProviderValues(command, method);
     gui.runTasks();
     EXPECT_EQ(gui.scripts.size(), 1u);
     (void)first;
+}
+
+
+// ---- the group built alone over the fakes and its real peers
+
+class ProviderValuesAlone : public ::testing::Test {
+protected:
+    ProviderValuesAlone() {
+        command->setName(std::string("shop"));
+        command->setDisplayName(std::string("Shown shop"));
+        command->setSpid(std::string("sp"));
+        ServerMethods methods;
+        methods.getList() = {method(CommandType::LOGIN, "https://shop.example/login",
+                                    std::string("fill('{login}', \"{password}\");"))};
+        command->setMethods(std::move(methods));
+        command->setVariables(loginVariables());
+        screens.flow.commands->insertOrUpdate(command);
+        screens.tabs->addTab(std::optional<std::string>("https://shop.example/login"));
+        screens.binding.contentUrl = "https://shop.example/login";
+    }
+    // Values stored for the command as the store keeps them.
+    void storeValues(const std::string& login, const std::string& password) {
+        ServerVars values = *command->getVariables();
+        values.getList()[0].setValue(login);
+        values.getList()[1].setValue(password);
+        VornCoreBrowserVariable variable;
+        variable.setVariableName(std::string("shop"));
+        variable.setVariableValue(Serializer::serialize(values));
+        screens.flow.variables["sp/shop"] = {variable};
+    }
+    std::shared_ptr<ServerMethod> loginMethod() {
+        return std::shared_ptr<ServerMethod>(command, &command->getMethods()->getList()[0]);
+    }
+    test::AloneScreens screens;
+    std::shared_ptr<ServerCommand> command = std::make_shared<ServerCommand>();
+    ProviderValues values{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.tabStrip()};
+};
+
+TEST_F(ProviderValuesAlone, StoringAsksTheDeskForConsentAndEachValueAndWritesThroughTheFlow) {
+    screens.answers = {{1, std::nullopt}, {1, std::string("alice")}, {1, std::string("s3cret")}};
+    const auto written = values.storeProviderValues(service("shop"), true);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(screens.asked.size(), 3u) << "the consent, then one dialog per value";
+    EXPECT_NE(screens.asked[0].find("Shown shop"), std::string::npos);
+    EXPECT_EQ(screens.asked[1].find("type='password'"), std::string::npos);
+    EXPECT_NE(screens.asked[2].find("type='password'"), std::string::npos) << "a password is typed unseen";
+    ASSERT_EQ(screens.flow.writes.size(), 1u);
+    ASSERT_EQ(screens.flow.writes[0].size(), 1u);
+    EXPECT_EQ(screens.flow.writes[0][0].getVariableName(), std::optional<std::string>("shop"));
+    const auto stored = Serializer::deserialize<ServerVars>(screens.flow.writes[0][0].getVariableValue().value_or(""));
+    EXPECT_EQ(stored.getList()[1].getValue(), std::optional<std::string>("s3cret"));
+    EXPECT_EQ(screens.flow.screens.back(), VornCommand::FINISH);
+}
+
+TEST_F(ProviderValuesAlone, ADeclinedConsentOrAMissingValueWritesNothing) {
+    struct Row {
+        const char* name;
+        std::deque<test::AloneScreens::Answer> answers;
+        std::size_t asked;
+    };
+    const std::vector<Row> rows = {
+        {"declined", {{0, std::nullopt}}, 1u},
+        {"second value left out", {{1, std::nullopt}, {1, std::string("alice")}, {1, std::string()}}, 3u},
+        {"closed from outside", {{1, std::nullopt}}, 2u},
+    };
+    for (const auto& row : rows) {
+        screens.asked.clear();
+        screens.answers = row.answers;
+        values.storeProviderValues(service("shop"), true);
+        EXPECT_EQ(screens.asked.size(), row.asked) << row.name;
+        EXPECT_TRUE(screens.flow.writes.empty()) << row.name;
+    }
+}
+
+TEST_F(ProviderValuesAlone, ReadValuesRunInTheContentViewOnlyWhileThePageAndTabStillMatch) {
+    struct Row {
+        bool consent;
+        bool mayRun;
+        bool runs;
+    };
+    for (const Row row : {Row{true, true, true}, Row{false, true, false}, Row{true, false, false}}) {
+        storeValues("alice", "pw");
+        command->getMethods()->getList()[0].setCachedScript(std::nullopt);
+        screens.binding.scripts.clear();
+        screens.flow.scriptsMayRun = row.mayRun;
+        screens.answers = {{row.consent ? 1 : 0, std::nullopt}};
+        values.readProviderValues(command, loginMethod());
+        const std::string label = std::string(row.consent ? "consent" : "declined") + (row.mayRun ? "" : ", moved on");
+        ASSERT_EQ(screens.binding.scripts.size(), row.runs ? 1u : 0u) << label;
+        if (row.runs) {
+            EXPECT_EQ(screens.binding.scripts[0], "fill(\"alice\", \"pw\");") << label;
+        }
+        EXPECT_EQ(values.readingValues().load(), 0) << label;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "AloneScreens.h"
+#include "FakeTables.h"
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreenGui.h"
@@ -22,6 +24,8 @@
 #include "core/ports/VornCoreRunPort.h"
 #include "core/ports/VornCoreStoreEnv.h"
 #include "env/VornScreenPort.h"
+#include "gui/screens/Prefs.h"
+#include "gui/screens/SettingsScreens.h"
 
 namespace vorn {
 namespace {
@@ -501,6 +505,78 @@ TEST_F(SettingsFlowTest, TheMenuOpensTheSettingsWhereTheNameIsChanged) {
     user.tapUrl("http://vorndirective?command=MAIN");
     ASSERT_TRUE(user.waitForId("main-normal"));
     EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+}
+
+
+// ---- the group built alone over the fakes and its real peers
+
+class SettingsScreensAlone : public ::testing::Test {
+protected:
+    SettingsScreensAlone() {
+        screens.binding.prefs = prefs;
+        screens.context.setPersistence(tables);
+    }
+    test::AloneScreens screens;
+    std::shared_ptr<Prefs> prefs = std::make_shared<Prefs>();
+    std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
+    SettingsScreens settings{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.runPages()};
+};
+
+TEST_F(SettingsScreensAlone, TheNameConfirmStoresTheTextTheDeskWasAnswered) {
+    const std::string page = settings.htmlSettings();
+    EXPECT_EQ(screens.flow.buttonRenewals, 1) << "the page renews the buttons before it registers its own";
+    const auto confirm = screens.context.getButton(1);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(confirm->getAction());
+    EXPECT_NE(page.find(confirm->html()), std::string::npos);
+
+    screens.dialogs().setAnswerStr(std::string("Desk PC"));
+    confirm->getAction()();
+    EXPECT_EQ(prefs->getAppName(), std::optional<std::string>("Desk PC"));
+    EXPECT_EQ(settings.getName(), "Desk PC");
+}
+
+TEST_F(SettingsScreensAlone, TheSetUpStepOfTheFlowDecidesTheDevicesAndTheConnectEntries) {
+    const std::string devices = screens.res(&VornRes::get_devices);
+    const std::string connect = "Connect to existing Vorn";
+    struct Row {
+        std::optional<std::string> home;
+        std::int32_t step;
+        bool devicesShown;
+        bool connectShown;
+    };
+    const Row rows[] = {
+        {std::nullopt, 2, false, false}, {std::string("home.example"), 0, false, false},
+        {std::string("home.example"), 1, false, true}, {std::string("home.example"), 2, true, false},
+    };
+    for (const auto& row : rows) {
+        screens.binding.homeAddress = row.home;
+        screens.flow.step = row.step;
+        const std::string page = settings.htmlSettings();
+        const std::string label = row.home.value_or("<no home>") + " step " + std::to_string(row.step);
+        EXPECT_EQ(page.find(">" + devices + "<") != std::string::npos, row.devicesShown) << label;
+        EXPECT_EQ(page.find(connect) != std::string::npos, row.connectShown) << label;
+    }
+}
+
+TEST_F(SettingsScreensAlone, AOneTimePasswordWithoutALoginProcessorEndsOnTheResultPageOfASettingsTask) {
+    settings.runOneTimePassword("https://sp.example");
+    EXPECT_EQ(screens.flow.screens, std::vector<VornCommand>{VornCommand::FINISH});
+    EXPECT_EQ(screens.runPages().getRunOrigin(), VornCommand::SETTINGS) << "Done leads back to the settings";
+    EXPECT_GE(screens.binding.refreshes, 1);
+}
+
+TEST_F(SettingsScreensAlone, ANewLevelGoesToTheRecordAndTheProvidersToTheSyncServer) {
+    screens.binding.homeAddress = std::string("home.example");
+    settings.setSecurityLevel(3);
+    EXPECT_EQ(prefs->getSecurityLevel(), 3);
+    EXPECT_EQ(tables->providerStores, std::vector<std::string>{"home.example"});
+
+    screens.binding.prefs = nullptr;  // without a record nothing is stored or handed on
+    settings.setSecurityLevel(1);
+    EXPECT_EQ(prefs->getSecurityLevel(), 3);
+    EXPECT_EQ(tables->providerStores.size(), 1U);
+    EXPECT_EQ(settings.getSecurtyLevel(), 0);
 }
 
 }  // namespace

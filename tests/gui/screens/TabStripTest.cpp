@@ -125,45 +125,45 @@ class TabStripAlone : public ::testing::Test {
 protected:
     TabStripAlone() {
         screens.context.setPersistence(tables);
-        screens.tabs.setTabControl(std::make_shared<TabControl>(nullptr));
+        screens.tabStrip().setTabControl(std::make_shared<TabControl>(nullptr));
     }
-    std::string label() { return screens.tabs.htmlTabs(std::nullopt, false); }
+    std::string label() { return screens.tabStrip().htmlTabs(std::nullopt, false); }
 
     test::AloneScreens screens;
     std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
 };
 
 TEST_F(TabStripAlone, EveryMoveClearsTheTypedTextAndTheChosenTabShows) {
-    screens.tabs.addTab(std::string("https://one.example/"));
-    screens.tabs.addTab(std::string("https://two.example/"));
+    screens.tabStrip().addTab(std::string("https://one.example/"));
+    screens.tabStrip().addTab(std::string("https://two.example/"));
     EXPECT_EQ(screens.flow.searchTexts, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(screens.flow.loads, (std::vector<std::string>{"https://one.example/", "https://two.example/"}));
-    screens.tabs.nextTab();
+    screens.tabStrip().nextTab();
     EXPECT_EQ(screens.flow.searchTexts.size(), 3u);
     ASSERT_FALSE(screens.flow.screens.empty());
     EXPECT_EQ(screens.flow.screens.back(), VornCommand::BROWSER);
-    EXPECT_EQ(screens.tabs.getTabControl()->getCurrent()->getUrl(), std::optional<std::string>("https://one.example/"));
+    EXPECT_EQ(screens.tabStrip().getTabControl()->getCurrent()->getUrl(), std::optional<std::string>("https://one.example/"));
 }
 
 TEST_F(TabStripAlone, TheSavedTabsLeaveFilteredPagesOut) {
     screens.flow.filteredPart = "/private/";
-    screens.tabs.addTab(std::string("https://bank.example/private/statement"));
-    screens.tabs.addTab(std::string("https://mail.example/inbox"));
-    screens.tabs.storeTabSessions();
+    screens.tabStrip().addTab(std::string("https://bank.example/private/statement"));
+    screens.tabStrip().addTab(std::string("https://mail.example/inbox"));
+    screens.tabStrip().storeTabSessions();
     const auto saved = tables->getSessionEntries();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].url, std::optional<std::string>("https://mail.example/inbox"));
 }
 
 TEST_F(TabStripAlone, TheCurrentTabIsNamedByTheGroupThatOwnsWhatShows) {
-    screens.tabs.addTab(std::string("https://mail.example/inbox"));
-    screens.codes.setStoryTitle(std::string("Personal <code>"));
+    screens.tabStrip().addTab(std::string("https://mail.example/inbox"));
+    screens.codes().setStoryTitle(std::string("Personal <code>"));
     screens.context.setScreenType(VornCommand::AUTH);
-    screens.dialogs.setDialog(std::string("/*DIALOG_PF*/"));
+    screens.dialogs().setDialog(std::string("/*DIALOG_PF*/"));
     EXPECT_NE(label().find("<span>Personal &lt;code&gt;</span>"), std::string::npos) << label();
-    screens.dialogs.setDialog(std::nullopt);
+    screens.dialogs().setDialog(std::nullopt);
     screens.context.setScreenType(VornCommand::FINISH);
-    EXPECT_NE(label().find("<span>" + screens.runPages.finishHeading() + "</span>"), std::string::npos) << label();
+    EXPECT_NE(label().find("<span>" + screens.runPages().finishHeading() + "</span>"), std::string::npos) << label();
 }
 
 }  // namespace

@@ -49,20 +49,20 @@ TEST(AddressBarTest, EveryChangeOfTheTabSetClearsTheTypedTextOnly) {
 // The bar alone, over the run pages and the tab strip built alone.
 TEST(TopBarAlone, AFailedRunsResultLeadsBackToWhereTheRunBegan) {
     test::AloneScreens screens;
-    TopBar bar(screens.context, screens.binding, screens.flow, screens.runPages, screens.tabs);
+    TopBar bar(screens.context, screens.binding, screens.flow, screens.runPages(), screens.tabStrip());
     screens.context.setScreenType(VornCommand::SETTINGS);
-    screens.runPages.beginRun();
+    screens.runPages().beginRun();
     screens.context.setScreenType(VornCommand::FINISH);
     const std::string back = ScreenContext::htmlCall(VornCommand::SETTINGS);
     EXPECT_EQ(bar.htmlTopBar().find(back), std::string::npos);  // the run's own result: no way back
-    ASSERT_TRUE(screens.runPages.endRun(RunPages::RunEnd{}));
+    ASSERT_TRUE(screens.runPages().endRun(RunPages::RunEnd{}));
     screens.context.setScreenType(VornCommand::FINISH);
     EXPECT_NE(bar.htmlTopBar().find(back), std::string::npos);
 }
 
 TEST(TopBarAlone, TheAddressBarShowsThePageOrTheTitleCommandsName) {
     test::AloneScreens screens;
-    TopBar bar(screens.context, screens.binding, screens.flow, screens.runPages, screens.tabs);
+    TopBar bar(screens.context, screens.binding, screens.flow, screens.runPages(), screens.tabStrip());
     screens.context.setScreenType(VornCommand::BROWSER);
     screens.binding.lastUrl = "https://bank.example/login?a=1&b=2";
     screens.flow.step = 2;
@@ -85,17 +85,17 @@ TEST(TopBarAlone, TheAddressBarShowsThePageOrTheTitleCommandsName) {
 
 TEST(TopBarAlone, TheForwardButtonAndTheStripComeFromTheTabs) {
     test::AloneScreens screens;
-    TopBar bar(screens.context, screens.binding, screens.flow, screens.runPages, screens.tabs);
+    TopBar bar(screens.context, screens.binding, screens.flow, screens.runPages(), screens.tabStrip());
     screens.context.setScreenType(VornCommand::MAIN);
     const std::string forward = ScreenContext::htmlCall(VornCommand::BROWSER_FORWARD);
     EXPECT_EQ(bar.htmlTopBar().find(forward), std::string::npos);  // no tabs
     EXPECT_EQ(bar.htmlTopBar().find("tabsbar"), std::string::npos);
 
-    screens.tabs.setTabControl(std::make_shared<TabControl>(nullptr));
-    const auto tab = screens.tabs.addTab(std::string("https://one.example/"));
+    screens.tabStrip().setTabControl(std::make_shared<TabControl>(nullptr));
+    const auto tab = screens.tabStrip().addTab(std::string("https://one.example/"));
     ASSERT_NE(tab, nullptr);
     tab->addHistory(std::string("two"), std::string("https://two.example/"), true);
-    screens.tabs.browserBack();
+    screens.tabStrip().browserBack();
     EXPECT_NE(bar.htmlTopBar().find(forward), std::string::npos);
     EXPECT_NE(bar.htmlTopBar().find("tabsbar"), std::string::npos);
     screens.binding.phone = true;  // a phone's layout has no strip

@@ -18,6 +18,7 @@
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
 #include "gui/tabs/TabControl.h"
+#include "platform/run/Sleeper.h"
 
 namespace vorn::test {
 
@@ -34,6 +35,7 @@ public:
         setServerCommands(commands_);
         previousClock_ = VornCoreSystemIO::ref.get();
         VornCoreSystemIO::ref.set(clock);
+        setDialogSleeper(std::make_shared<DeskAnswers>(*this));
     }
     ~ValuesGui() override {
         close();
@@ -74,7 +76,7 @@ public:
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override {
         return getText(header, text, value, false);
     }
-    std::optional<std::string> getText(const Text&, const Text& text, const Text&, bool) override {
+    std::optional<std::string> getText(const Text&, const Text& text, const Text&, bool) {
         prompts.push_back(text.value_or(""));
         if (answers.empty()) {
             return std::nullopt;
@@ -146,6 +148,41 @@ public:
     int reads = 0;
 
 private:
+    // What a group asks the dialog desk itself is answered and recorded as
+    // the overrides above do: a text dialog from `answers`, a yes-or-no
+    // question by `consent`, a card is closed and counted with the errors.
+    class DeskAnswers : public Sleeper {
+    public:
+        explicit DeskAnswers(ValuesGui& gui) : gui_(gui) {}
+        void sleepMillis(std::int64_t /*millis*/) override { gui_.answerDesk(); }
+
+    private:
+        ValuesGui& gui_;
+    };
+    void answerDesk() {
+        const auto open = dialogs().getDialog();
+        if (!open) {
+            return;
+        }
+        if (open->find("vorn-text-input") != std::string::npos) {
+            prompts.push_back(*open);
+            if (answers.empty()) {
+                dialogs().closeOpenDialog(false);
+                return;
+            }
+            dialogs().setAnswer(1);
+            dialogs().setAnswerStr(answers.front());
+            answers.pop_front();
+        } else if (getButton(0) && getButton(1)) {
+            questions.push_back(*open);
+            dialogs().setAnswer(consent ? 1 : 0);
+        } else {
+            errors.push_back("card " + *open);
+            screenDuringError = getScreenType();
+        }
+        dialogs().closeOpenDialog(true);
+    }
+
     std::shared_ptr<ServerCommands> commands_;
     std::shared_ptr<VornCoreSystemIO> previousClock_;
     std::vector<std::function<void()>> deferred_;
