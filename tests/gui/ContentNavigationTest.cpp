@@ -13,6 +13,7 @@
 #include "gui/commands/ServerMethods.h"
 #include "gui/tabs/TabControl.h"
 #include "gui/navigation/WebGuiAction.h"
+#include "platform/run/Sleeper.h"
 
 namespace vorn {
 namespace {
@@ -30,7 +31,10 @@ public:
 // tab shows, the scripts run there, the values read, the scans started.
 class ContentGui : public test::TestGui {
 public:
-    ContentGui() : commands_(std::make_shared<ServerCommands>()) { setServerCommands(commands_); }
+    ContentGui() : commands_(std::make_shared<ServerCommands>()) {
+        setServerCommands(commands_);
+        setDialogSleeper(std::make_shared<Declining>(*this));
+    }
     ~ContentGui() override { close(); }
 
     std::optional<std::string> getContentUrl() override { return contentUrl; }
@@ -42,7 +46,13 @@ public:
     bool hasBrowserVars(const std::string& /*spid*/, const std::string& name) override {
         std::lock_guard lock(readMutex_);
         read.push_back(name);
-        return false;
+        return storeHolds;
+    }
+    // The questions asked (each declined), once the reads' tasks have ended.
+    std::vector<std::string> questions() {
+        shutdown();
+        std::lock_guard lock(readMutex_);
+        return asked_;
     }
     // The reads asked for (by command), once their tasks have ended.
     std::vector<std::string> reads() {
@@ -73,9 +83,30 @@ public:
     std::vector<std::string> scripts;
     int scans = 0;
     int loadings = 0;
+    // Whether the store holds values for a command; the read then asks first.
+    bool storeHolds = false;
 
 private:
+    // Every wait of a dialog declines it.
+    class Declining : public Sleeper {
+    public:
+        explicit Declining(ContentGui& gui) : gui_(gui) {}
+        void sleepMillis(std::int64_t /*millis*/) override {
+            if (const auto open = gui_.dialogs().getDialog()) {
+                {
+                    std::lock_guard lock(gui_.readMutex_);
+                    gui_.asked_.push_back(*open);
+                }
+                gui_.dialogs().closeOpenDialog(false);
+            }
+        }
+
+    private:
+        ContentGui& gui_;
+    };
+
     std::shared_ptr<ServerCommands> commands_;
+    std::vector<std::string> asked_;  // guarded by readMutex_
     std::mutex readMutex_;
     std::vector<std::string> read;  // guarded by readMutex_
 };
@@ -303,6 +334,21 @@ TEST(ContentNavigationTest, LoadedPagesRunTheirMethodsInOrder) {
     loginFirst.contentAddresses().checkServerCommands(page);
     EXPECT_TRUE(loginFirst.scripts.empty());
     EXPECT_EQ(loginFirst.reads().size(), 1u);
+
+    // The read is the login method's: with values in the store, a login asks
+    // before it reads them.
+    ContentGui held;
+    held.storeHolds = true;
+    held.add("script-then-login", ControlType::BROWSER,
+             {method(CommandType::SCRIPT, "https://bank.example/login", std::string("fill()")),
+              method(CommandType::LOGIN, "https://bank.example/login")})
+        ->setDisplayName(std::string("Bank login"));
+    held.contentUrl = page;
+    held.contentAddresses().checkServerCommands(page);
+    EXPECT_EQ(held.reads(), std::vector<std::string>{"script-then-login"});
+    const auto asked = held.questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(": Bank login?"), std::string::npos) << asked[0];
 }
 
 TEST(ContentNavigationTest, PageChecksMatchOnlyThePagesTheyWereWrittenFor) {

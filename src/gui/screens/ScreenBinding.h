@@ -64,8 +64,7 @@ public:
     virtual void browserReload() = 0;
     virtual std::optional<std::string> getBrowserIcon() = 0;
     virtual void editControls() = 0;
-    // The scan of a code starts (the camera, where there is one), resp. ends.
-    virtual void startScan() = 0;
+    // The scan of a code ends.
     virtual void stopScan() = 0;
     // The content view: a load begins, its actions stop (a tab is left), its
     // page is bookmarked.

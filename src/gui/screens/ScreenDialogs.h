@@ -36,7 +36,7 @@ public:
     // answers cancel at once, so no run waits for a user who is gone.
     void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     DialogDesk& dialogs() { return dialogs_; }
-    std::optional<std::string> getDialog() const override { return dialogs_.getDialog(); }
+    std::optional<std::string> getDialog() const { return dialogs_.getDialog(); }
     std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
         return dialogs_.openDialog(build);
     }

@@ -95,7 +95,7 @@ public:
     virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                    const std::optional<std::string>& icon);
     std::shared_ptr<Tab> addTab();
-    std::shared_ptr<Tab> selectTab(const std::string& index) override;
+    std::shared_ptr<Tab> selectTab(const std::string& index);
     std::shared_ptr<Tab> closeTab(const std::string& index);
     void browserForward();
     void browserBack();

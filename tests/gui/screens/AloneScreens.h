@@ -57,6 +57,8 @@ public:
     std::deque<Answer> answers;
     // The markup of every blocking dialog, as it was answered.
     std::vector<std::string> asked;
+    // Without, a wait only passes: a dialog ends by its own poll.
+    bool answering = true;
 
 private:
     // Each wait of a blocking dialog answers it.
@@ -87,7 +89,7 @@ private:
 
     void answerOpenDialog() {
         const auto open = dialogs_.getDialog();
-        if (!open) {
+        if (!answering || !open) {
             return;
         }
         asked.push_back(*open);

@@ -119,6 +119,7 @@ TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
 // binding's.
 TEST(FactorPromptsAlone, TheNfcPromptGivesTheBindingsTagAndShowsAsADialog) {
     test::AloneScreens screens;
+    screens.answering = false;
     FactorPrompts prompts(screens.context, screens.binding, screens.dialogs());
     screens.binding.nfcTag = Bytes{0x04, 0x2a};
     EXPECT_EQ(prompts.htmlNfc(std::string("Tag"), std::string("Hold it")), screens.binding.nfcTag);

@@ -39,7 +39,6 @@ public:
     }
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
-    void startScan() override { ++scans; }
     void stopScan() override { ++scanEnds; }
     void displayLoading() override { ++loadings; }
     void stopBrowserActions() override { ++actionStops; }
@@ -75,7 +74,6 @@ public:
     std::vector<std::shared_ptr<DeviceInfo>> btList;
     OptBytes nfcTag;
     int nfcCancels = 0;
-    int scans = 0;
     std::vector<std::string> codes;
     bool phone = false;
     std::shared_ptr<VornScreenPort> workflow;

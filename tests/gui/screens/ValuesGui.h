@@ -173,12 +173,12 @@ private:
             dialogs().setAnswer(1);
             dialogs().setAnswerStr(answers.front());
             answers.pop_front();
-        } else if (getButton(0) && getButton(1)) {
+        } else if (context().getButton(0) && context().getButton(1)) {
             questions.push_back(*open);
             dialogs().setAnswer(consent ? 1 : 0);
         } else {
             errors.push_back("card " + *open);
-            screenDuringError = getScreenType();
+            screenDuringError = context().getScreenType();
         }
         dialogs().closeOpenDialog(true);
     }
