@@ -33,28 +33,37 @@ namespace {
 // the other screens' parts are the tests' marked stand-ins.
 class FavouritesGui : public test::TestGui {
 public:
-    explicit FavouritesGui(int count) {
-        const std::string icon = Base64::encode(Bytes(1500, 0x5A));
-        for (int i = 0; i < count; ++i) {
-            favourites_.push_back({"https://service" + std::to_string(i) + ".example/login?next=%2Fhome",
-                                   "Service " + std::to_string(i) + " & \"Friends\"", icon, std::to_string(i)});
-        }
-    }
-    std::string htmlMainMenuBookmark() override {
-        std::string out = "<div class='d-flex'>";
-        for (const auto& f : favourites_) {
-            out += "<div class='starred-div col-6'><a" + ScreenContext::htmlHref(f.url) + ">" + ScreenContext::htmlImage(f.icon, "fav-icon") +
-                   "<span>" + HtmlText::escape(f.title) + "</span></a><span class='remove'" +
-                   ScreenContext::htmlCall(VornCommand::REMOVE_STAR, f.id) + ">x</span></div>";
-        }
-        return out + "</div>";
-    }
+    explicit FavouritesGui(int count) : menu_(count) { mainPage().setMenuParts(&menu_); }
+    ~FavouritesGui() override { close(); }
 
 private:
-    struct Favourite {
-        std::string url, title, icon, id;
+    class FavouritesMenu : public test::MarkedMenuParts {
+    public:
+        explicit FavouritesMenu(int count) {
+            const std::string icon = Base64::encode(Bytes(1500, 0x5A));
+            for (int i = 0; i < count; ++i) {
+                favourites_.push_back({"https://service" + std::to_string(i) + ".example/login?next=%2Fhome",
+                                       "Service " + std::to_string(i) + " & \"Friends\"", icon, std::to_string(i)});
+            }
+        }
+        std::string htmlMainMenuBookmark() override {
+            std::string out = "<div class='d-flex'>";
+            for (const auto& f : favourites_) {
+                out += "<div class='starred-div col-6'><a" + ScreenContext::htmlHref(f.url) + ">" +
+                       ScreenContext::htmlImage(f.icon, "fav-icon") + "<span>" + HtmlText::escape(f.title) +
+                       "</span></a><span class='remove'" + ScreenContext::htmlCall(VornCommand::REMOVE_STAR, f.id) +
+                       ">x</span></div>";
+            }
+            return out + "</div>";
+        }
+
+    private:
+        struct Favourite {
+            std::string url, title, icon, id;
+        };
+        std::vector<Favourite> favourites_;
     };
-    std::vector<Favourite> favourites_;
+    FavouritesMenu menu_;
 };
 
 void BM_RenderScreen(benchmark::State& state) {

@@ -32,13 +32,13 @@ protected:
     std::shared_ptr<WebGuiViews> gui;
 };
 
-TEST_F(MainMenuTest, NoFavouriteNoSection) { EXPECT_EQ(gui->htmlMainMenuBookmark(), ""); }
+TEST_F(MainMenuTest, NoFavouriteNoSection) { EXPECT_EQ(gui->mainPage().htmlMainMenuBookmark(), ""); }
 
 TEST_F(MainMenuTest, FavouritesPastEightWaitBehindShowAll) {
     for (int i = 0; i < 9; ++i) {
         favourite("b" + std::to_string(i), "https://bank" + std::to_string(i) + ".example/start", "Bank " + std::to_string(i));
     }
-    const std::string html = gui->htmlMainMenuBookmark();
+    const std::string html = gui->mainPage().htmlMainMenuBookmark();
     const test::PageDom page(html);
     ASSERT_NE(page.byId("starred-all-button"), nullptr);
     EXPECT_EQ(page.byId("starred-all-button")->attributes.at("onclick"), "showStarredAll();");
@@ -64,19 +64,19 @@ TEST_F(MainMenuTest, FavouritesPastEightWaitBehindShowAll) {
     EXPECT_NE(buttons[3]->attributes.at("onclick").find("command=REMOVE_STAR&VALUE=b3"), std::string::npos);
     // Eight or fewer: no Show All.
     tables->bookmarks.resize(8);
-    EXPECT_EQ(test::PageDom(gui->htmlMainMenuBookmark()).byId("starred-all-button"), nullptr);
+    EXPECT_EQ(test::PageDom(gui->mainPage().htmlMainMenuBookmark()).byId("starred-all-button"), nullptr);
 }
 
 TEST_F(MainMenuTest, StoredTextsReachTheGridAsText) {
     favourite("x'><script>", "https://bank.example/", "<img src=x onerror=alert(1)>");
     service("a'b", std::string("https://app.example"), true);
     tables->services[0]->setProviderName("<b>App</b>");
-    const test::PageDom favourites(gui->htmlMainMenuBookmark());
+    const test::PageDom favourites(gui->mainPage().htmlMainMenuBookmark());
     EXPECT_TRUE(favourites.byTag("script").empty());
     // A favourite without a picture shows the page mark, no empty picture.
     EXPECT_TRUE(favourites.byTag("img").empty());
     EXPECT_NE(favourites.bodyText().find("<img src=x onerror=alert(1)>"), std::string::npos);
-    const test::PageDom icons(gui->htmlMainMenuIcons());
+    const test::PageDom icons(gui->mainPage().htmlMainMenuIcons());
     EXPECT_TRUE(icons.byTag("b").empty());
     ASSERT_EQ(icons.byTag("a").size(), 1u);
     EXPECT_EQ(icons.byTag("a")[0]->attributes.at("data-id"), "a'b");
@@ -88,7 +88,7 @@ TEST_F(MainMenuTest, WorkspaceAppsComeInPairsAndHiddenOnesTakeNoPlace) {
     service("two", std::string("http://two.example/app"), true);
     service("noaddress", std::string(""), true);
     service("three", std::string("three.example"), true);
-    const std::string html = gui->htmlMainMenuIcons();
+    const std::string html = gui->mainPage().htmlMainMenuIcons();
     const test::PageDom page(html);
     std::vector<std::string> ids;
     std::vector<std::string> hrefs;
@@ -109,7 +109,7 @@ TEST_F(MainMenuTest, WorkspaceAppsComeInPairsAndHiddenOnesTakeNoPlace) {
 }
 
 TEST_F(MainMenuTest, TheWaitingNoteOffersARefresh) {
-    const test::PageDom page(gui->htmlMainMenuEmpty());
+    const test::PageDom page(gui->mainPage().htmlMainMenuEmpty());
     ASSERT_EQ(page.byTag("a").size(), 1u);
     EXPECT_NE(page.byTag("a")[0]->attributes.at("onclick").find("command=BROWSER_RELOAD"), std::string::npos);
     EXPECT_NE(page.bodyText().find("Waiting for admin approval."), std::string::npos);

@@ -534,7 +534,7 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
              s->setProviderUrl(std::string("https://a.example/"));
              s->setVisibility(1);
              tables->services = {s};
-             return gui->htmlMainMenuIcons();
+             return gui->mainPage().htmlMainMenuIcons();
          }},
         {"result title", [&](const std::string& v) { return finishFor(VornProcessStatus::Green, v); }},
         {"provider dialog text",

@@ -9,11 +9,25 @@
 
 #include "FakeTables.h"
 #include "core/records/BrowserControlSet.h"
+#include "gui/screens/MainMenuParts.h"
 #include "gui/screens/Prefs.h"
 #include "gui/screens/WebGuiScreens.h"
 #include "platform/run/FakeClock.h"
 
 namespace vorn::test {
+
+// The main menu's parts as marked elements (stateless, so one serves every
+// screens object).
+class MarkedMenuParts : public MainMenuParts {
+public:
+    std::string htmlMainMenuBookmark() override { return "<nav id='test-bookmarks'></nav>"; }
+    std::string htmlMainMenuIcons() override { return "<nav id='test-icons'></nav>"; }
+    std::string htmlMainMenuEmpty() override { return "<nav id='test-empty'></nav>"; }
+    static MarkedMenuParts& shared() {
+        static MarkedMenuParts parts;
+        return parts;
+    }
+};
 
 // The screen generator with its screens' hooks replaced by marked elements,
 // so a page shows which hook wrote which part. It records page loads and
@@ -23,6 +37,7 @@ public:
     TestGui() : prefs_(std::make_shared<Prefs>()), tables_(std::make_shared<FakeTables>()) {
         prefs_->setSetup(2);
         context().setPersistence(tables_);
+        mainPage().setMenuParts(&MarkedMenuParts::shared());
     }
     ~TestGui() override { close(); }
 
@@ -43,9 +58,6 @@ public:
     std::string htmlWorking() override { return "<section id='test-working'></section>"; }
     std::string htmlFinish() override { return "<section id='test-finish'></section>"; }
     std::string htmlUBCDialog() override { return "<section id='test-ubc'></section>"; }
-    std::string htmlMainMenuBookmark() override { return "<nav id='test-bookmarks'></nav>"; }
-    std::string htmlMainMenuIcons() override { return "<nav id='test-icons'></nav>"; }
-    std::string htmlMainMenuEmpty() override { return "<nav id='test-empty'></nav>"; }
     std::shared_ptr<Prefs> getPrefsRecord() override { return prefs_; }
     std::optional<std::string> getMyVornAddress() override { return home; }
     std::optional<std::string> findUrl(const std::string& text) override {

@@ -5,6 +5,10 @@
 
 #include "env/VornLocalTablesPort.h"
 #include "env/VornServiceRecord.h"
+#include "gui/screens/DialogDesk.h"
+#include "gui/screens/MainMenuParts.h"
+#include "gui/screens/ScreenFlow.h"
+#include "gui/screens/TabStrip.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "gui/navigation/WebAddress.h"
 #include "gui/tabs/TabControl.h"
@@ -105,10 +109,15 @@ std::string MainPage::htmlMainMenuEmpty() {
 
 std::string MainPage::htmlMain() {
     std::string out = "<div id='main-normal'>";
-    out += host_.htmlMainMenuBookmark();
     const auto tables = context_.getPersistence1();
     const bool services = tables && !tables->getServices().empty();
-    out += services ? host_.htmlMainMenuIcons() : host_.htmlMainMenuEmpty();
+    if (menuParts_) {
+        out += menuParts_->htmlMainMenuBookmark();
+        out += services ? menuParts_->htmlMainMenuIcons() : menuParts_->htmlMainMenuEmpty();
+    } else {
+        out += htmlMainMenuBookmark();
+        out += services ? htmlMainMenuIcons() : htmlMainMenuEmpty();
+    }
     out += "</div>";
     out += "<div id='main-search' class='hidden d-flex justify-content-center'>";
     out += "</div>";
@@ -168,7 +177,7 @@ std::string MainPage::htmlMainSearch(const std::string& url) {
                 break;
             }
             if (entryMatches(b)) {
-                const std::string row = host_.htmlBookmark(b);
+                const std::string row = htmlBookmark(b);
                 shown += row.empty() ? 0 : 1;  // one without an address takes no place
                 rows += row;
             }
@@ -185,7 +194,7 @@ std::string MainPage::htmlMainSearch(const std::string& url) {
         }
         if (s && (!q || holds(s->getProviderName(), *q) || holds(s->getProviderUrl(), *q) ||
                   holds(s->getDescription(), *q))) {
-            const std::string row = host_.htmlProdvider(*s);
+            const std::string row = htmlProdvider(*s);
             shown += row.empty() ? 0 : 1;
             services += row;
         }
@@ -268,7 +277,7 @@ std::string MainPage::htmlWelcome() {
     // The registry is renewed and the page's buttons made and set up under
     // one hold: a press meanwhile never finds a button half made.
     std::lock_guard lock(context_.guiMutex());
-    host_.cleanButtons();
+    flow_.cleanButtons();
     std::string out = "<div class='home-template bg-abstract-primary-2'>";
     out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
     out += "<div class='home-intro__main'>";
@@ -287,7 +296,7 @@ std::string MainPage::htmlWelcome() {
 
 std::string MainPage::htmlWorkspace() {
     std::lock_guard lock(context_.guiMutex());  // as the greeting's
-    host_.cleanButtons();
+    flow_.cleanButtons();
     std::string out = "<div class='home-template bg-abstract-primary-2'>";
     out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
     out += "<div class='home-intro__top'>";
@@ -296,14 +305,14 @@ std::string MainPage::htmlWorkspace() {
     out += "<div class='home-intro__default d-flex align-items-center justify-content-center'>";
     out += "<div id='workspace-div'>";
     out += "<p class='text-e fs-14 text-center'>What\u2019s the name of the workspace you want to join?</p>";
-    out += host_.htmlWorkspaceInput();
+    out += htmlWorkspaceInput();
     const std::optional<std::string> failure = joinFailure_;
     if (failure) {
         out += "<p class='text-danger fs-14 text-center mt-2' id='workspace-error' role='alert'>" +
                HtmlText::escape(*failure) + "</p>";
     }
     out += "</div></div></div>";
-    out += host_.htmlWorkspaceBottom();
+    out += htmlWorkspaceBottom();
     out += "</div>";
     return out;
 }
@@ -343,7 +352,7 @@ std::string MainPage::htmlWorkspaceBottom() {
     confirm->setId(std::string("workspace-confirm"));
     confirm->setType(ButtonType::WORKSPACE);
     confirm->setAction([this] {
-        host_.cleanButtons();
+        flow_.cleanButtons();
         binding_.invokeLater([this] { workspaceJoin(); });
     });
     out += confirm->html();
@@ -353,12 +362,12 @@ std::string MainPage::htmlWorkspaceBottom() {
 
 void MainPage::welcomeContinue() {
     context_.setScreenType(VornCommand::WORKSPACE);
-    host_.cleanButtons();
+    flow_.cleanButtons();
     binding_.refreshResources();
 }
 
 void MainPage::workspaceBack() {
-    host_.cleanButtons();
+    flow_.cleanButtons();
     {
         std::lock_guard lock(context_.guiMutex());
         joinFailure_.reset();
@@ -391,7 +400,7 @@ std::optional<std::string> MainPage::workspaceJoinAddress(const std::optional<st
 }
 
 void MainPage::workspaceJoin() {
-    const auto name = host_.getAnswerStr();
+    const auto name = dialogs_.getAnswerStr();
     const auto address = workspaceJoinAddress(name);
     {
         std::lock_guard lock(context_.guiMutex());
@@ -400,8 +409,8 @@ void MainPage::workspaceJoin() {
         joinFailure_.reset();
     }
     if (address) {
-        host_.setAnswerStr(*address);
-        host_.loadPage(*address);
+        dialogs_.setAnswerStr(*address);
+        flow_.loadPage(*address);
     }
     binding_.refreshResources();
 }
@@ -409,7 +418,7 @@ void MainPage::workspaceJoin() {
 bool MainPage::workspaceJoinFailed(const std::string& host, const std::string& reason) {
     {
         std::lock_guard lock(context_.guiMutex());
-        if (!joinHost_ || *joinHost_ != host || host_.setupStep() > 1) {
+        if (!joinHost_ || *joinHost_ != host || flow_.setupStep() > 1) {
             return false;
         }
         joinHost_.reset();
@@ -418,12 +427,12 @@ bool MainPage::workspaceJoinFailed(const std::string& host, const std::string& r
                        " " + reason;
     }
     // The page that failed is not kept in the tab.
-    if (const auto tabs = host_.getTabControl()) {
+    if (const auto tabs = tabs_.getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
             (void)tab->dropUnconfirmed();
         }
     }
-    host_.setScreen(VornCommand::WORKSPACE);
+    flow_.setScreen(VornCommand::WORKSPACE);
     binding_.setDisplayMode(DisplayMode::DEFAULT);
     binding_.refreshResources();
     return true;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,7 +12,10 @@
 #include "gui/views/DisplayMode.h"
 
 namespace vorn {
-class TabControl;
+class DialogDesk;
+class MainMenuParts;
+class ScreenFlow;
+class TabStrip;
 class VornServiceRecord;
 
 // The main page (the favourites grid and the workspace applications), its
@@ -25,36 +26,14 @@ class VornServiceRecord;
 // screens' GUI lock.
 class MainPage {
 public:
-    // What the main page takes of the other screens.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        // A renewal of the button registries, unless a dialog is open.
-        virtual void cleanButtons() = 0;
-        // The text answer of the open dialog.
-        virtual std::optional<std::string> getAnswerStr() const = 0;
-        // The page's parts (the screens' hooks, which default to this
-        // class's own), so a program's screens may replace one.
-        virtual std::string htmlMainMenuBookmark() = 0;
-        virtual std::string htmlMainMenuIcons() = 0;
-        virtual std::string htmlMainMenuEmpty() = 0;
-        virtual std::string htmlBookmark(const VornBrowsingEntry& b) = 0;
-        virtual std::string htmlProdvider(const VornServiceRecord& s) = 0;
-        virtual std::string htmlWorkspaceInput() = 0;
-        virtual std::string htmlWorkspaceBottom() = 0;
-        // The join's page opens in the content view, its address the text answer.
-        virtual void loadPage(const std::string& url) = 0;
-        virtual void setAnswerStr(std::optional<std::string> text) = 0;
-        virtual std::int32_t setupStep() = 0;
-        virtual std::shared_ptr<TabControl> getTabControl() const = 0;
-    };
+    // The join's text answer is the dialog desk's, its page's tab the tab
+    // strip's; the screen and the page load go through the flow.
+    MainPage(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs, TabStrip& tabs)
+        : context_(context), binding_(binding), flow_(flow), dialogs_(dialogs), tabs_(tabs) {}
 
-    // The join and the workspace page are read and changed under the
-    // screens' GUI lock.
-    MainPage(ScreenContext& context, ScreenBinding& binding, Host& host)
-        : context_(context), binding_(binding), host_(host) {}
+    // Marked stand-ins for the main menu's parts (a test's); none (the
+    // default) draws the page's own. Set before the first page is drawn.
+    void setMenuParts(MainMenuParts* parts) { menuParts_ = parts; }
 
     // The favourites, then the workspace applications or the note that none
     // is approved yet; the search panel's place stays empty.
@@ -105,7 +84,10 @@ public:
 private:
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
+    DialogDesk& dialogs_;
+    TabStrip& tabs_;
+    MainMenuParts* menuParts_ = nullptr;
     // Guarded by context_.guiMutex().
     std::optional<std::string> workspaceUrl_;
     std::optional<std::string> joinName_;

@@ -12,7 +12,6 @@
 #include "env/VornServiceRecord.h"
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/DialogDesk.h"
-#include "gui/screens/MainPage.h"
 #include "gui/screens/RunPages.h"
 #include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
@@ -31,7 +30,7 @@ namespace vorn {
 // ScreenFlow, so that the level of the chain that owns a function (this one,
 // the dialogs', the pages' or the facade) fills it in once for every group
 // that asks for it.
-class ScreenCore : public WebGuiBase, protected ScreenFlow, protected MainPage::Host, protected DialogDesk::Host {
+class ScreenCore : public WebGuiBase, protected ScreenFlow, protected DialogDesk::Host {
 public:
     ScreenCore();
     ~ScreenCore() override;
@@ -48,7 +47,6 @@ public:
     // ---- what the groups' hosts ask of the base and of the levels above
     void setScreen(std::optional<VornCommand> screen) override = 0;
     void cleanButtons() override = 0;
-    std::optional<std::string> getAnswerStr() const override = 0;
     std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override { return WebGuiBase::holdStore(); }
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override { return WebGuiBase::holdStoreAtOnce(); }

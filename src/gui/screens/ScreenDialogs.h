@@ -82,8 +82,8 @@ public:
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
     void setAnswer(std::int32_t answer) { dialogs_.setAnswer(answer); }
     std::int32_t getAnswer() const { return dialogs_.getAnswer(); }
-    void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
-    std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }
+    void setAnswerStr(std::optional<std::string> text) { dialogs_.setAnswerStr(std::move(text)); }
+    std::optional<std::string> getAnswerStr() const { return dialogs_.getAnswerStr(); }
     OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
     // A button with an action runs it on its own thread and the dialog stays
     // open; otherwise (no such button, or none with an action) the open

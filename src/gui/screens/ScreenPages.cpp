@@ -68,23 +68,9 @@ std::string ScreenPages::updateDialog() {
     return markup;
 }
 
-std::string ScreenPages::htmlMainMenuBookmark() { return mainPage_.htmlMainMenuBookmark(); }
-
-std::string ScreenPages::htmlMainMenuIcons() { return mainPage_.htmlMainMenuIcons(); }
-
-std::string ScreenPages::htmlMainMenuEmpty() { return mainPage_.htmlMainMenuEmpty(); }
-
-std::string ScreenPages::htmlBookmark(const VornBrowsingEntry& b) { return mainPage_.htmlBookmark(b); }
-
-std::string ScreenPages::htmlProdvider(const VornServiceRecord& s) { return mainPage_.htmlProdvider(s); }
-
 std::string ScreenPages::htmlWelcome() { return mainPage_.htmlWelcome(); }
 
 std::string ScreenPages::htmlWorkspace() { return mainPage_.htmlWorkspace(); }
-
-std::string ScreenPages::htmlWorkspaceInput() { return mainPage_.htmlWorkspaceInput(); }
-
-std::string ScreenPages::htmlWorkspaceBottom() { return mainPage_.htmlWorkspaceBottom(); }
 
 void ScreenPages::displayQRCode(const Text& qrText, std::function<void()> cancelAction) {
     codes_.displayQRCode(qrText, std::move(cancelAction));

@@ -31,7 +31,7 @@ public:
     static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
     void setSearchText(std::string text) override;
     void setSearchPosition(std::int32_t position) { topBar_.setSearchPosition(position); }
-    std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
+    std::shared_ptr<TabControl> getTabControl() const { return tabStrip_.getTabControl(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void hideQRCode() override;
     void startScan() override;
@@ -78,14 +78,6 @@ public:
     // the workspace to join (MainPage).
     virtual std::string htmlWelcome();
     virtual std::string htmlWorkspace();
-    std::string htmlWorkspaceInput() override;
-    std::string htmlWorkspaceBottom() override;
-    // The main page's halves, its search panel and the panel's rows (MainPage).
-    std::string htmlMainMenuBookmark() override;
-    std::string htmlMainMenuIcons() override;
-    std::string htmlMainMenuEmpty() override;
-    std::string htmlBookmark(const VornBrowsingEntry& b) override;
-    std::string htmlProdvider(const VornServiceRecord& s) override;
     // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
     // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
     // when building fails.
@@ -116,7 +108,7 @@ protected:
 private:
     CodeScreens codes_{context(), *this, *this, dialogs()};
     TabStrip tabStrip_{context(), *this, *this, dialogs(), runPages(), codes_};
-    MainPage mainPage_{context(), *this, *this};
+    MainPage mainPage_{context(), *this, *this, dialogs(), tabStrip_};
     TopBar topBar_{context(), *this, *this, runPages(), tabStrip_};
     FactorPrompts prompts_{context(), *this, dialogs()};
 };
