@@ -137,6 +137,16 @@ public:
         std::lock_guard lock(mutex_);
         return storedFor;
     }
+    // A workspace application as the main page lists it: "App " + its name.
+    void addApp(const std::string& name, std::optional<std::string> url, bool visible) {
+        auto s = std::make_shared<VornServiceRecord>();
+        s->setName(name);
+        s->setProviderName("App " + name);
+        s->setProviderUrl(std::move(url));
+        s->setVisibility(visible ? 1 : 0);
+        std::lock_guard lock(mutex_);
+        services.push_back(s);
+    }
 
     std::vector<std::shared_ptr<VornProviderRecord>> providers;
     std::vector<std::shared_ptr<VornServiceRecord>> services;

@@ -20,12 +20,7 @@ protected:
         tables->bookmarks.push_back(VornBrowsingEntry{id, url, title, std::nullopt, false});
     }
     void service(const std::string& name, std::optional<std::string> url, bool visible) {
-        auto s = std::make_shared<VornServiceRecord>();
-        s->setName(name);
-        s->setProviderName("App " + name);
-        s->setProviderUrl(std::move(url));
-        s->setVisibility(visible ? 1 : 0);
-        tables->services.push_back(s);
+        tables->addApp(name, std::move(url), visible);
     }
 
     std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();

@@ -112,12 +112,7 @@ protected:
     MainPageAlone() { screens.context.setPersistence(tables); }
 
     void service(const std::string& name, std::optional<std::string> url, bool visible) {
-        auto s = std::make_shared<VornServiceRecord>();
-        s->setName(name);
-        s->setProviderName("App " + name);
-        s->setProviderUrl(std::move(url));
-        s->setVisibility(visible ? 1 : 0);
-        tables->services.push_back(s);
+        tables->addApp(name, std::move(url), visible);
     }
     // Runs the action of the page button that answers `answer`.
     void press(std::int32_t answer) {
