@@ -11,7 +11,6 @@
 #include "env/VornProviderRecord.h"
 #include "env/VornServiceRecord.h"
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/DialogDesk.h"
 #include "gui/screens/MainPage.h"
 #include "gui/screens/RunPages.h"
 #include "gui/screens/ScreenFlow.h"
@@ -31,7 +30,7 @@ namespace vorn {
 // ScreenFlow, so that the level of the chain that owns a function (this one,
 // the dialogs', the pages' or the facade) fills it in once for every group
 // that asks for it.
-class ScreenCore : public WebGuiBase, protected ScreenFlow, protected MainPage::Host, protected DialogDesk::Host {
+class ScreenCore : public WebGuiBase, protected ScreenFlow, protected MainPage::Host {
 public:
     ScreenCore();
     ~ScreenCore() override;
@@ -58,13 +57,12 @@ public:
     std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
     // ---- the alert that calls the user's attention to a question; nothing here
-    virtual void initSoundPlay() {}
-    virtual void initVibration() {}
-    virtual void cancelSoundPlay() {}
-    virtual void cancelVibration() {}
+    void initSoundPlay() override {}
+    void initVibration() override {}
+    void cancelSoundPlay() override {}
+    void cancelVibration() override {}
 
 protected:
-    void startAlerts() override;
     void stopAlerts() override;
 };
 
