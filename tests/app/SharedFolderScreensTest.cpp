@@ -163,6 +163,16 @@ std::vector<Change> changes() {
     };
 }
 
+// The one card the user was shown: the error heading over the word that the
+// store stayed in use.
+void expectStoreInUseCard(Desktop& desktop) {
+    ASSERT_EQ(desktop.gui->errors.size(), 1u);
+    const std::string& card = desktop.gui->errors.front();
+    EXPECT_EQ(card.rfind("card ", 0), 0u) << card;
+    EXPECT_NE(card.find(desktop.gui->context().res(&VornRes::get_error)), std::string::npos) << card;
+    EXPECT_NE(card.find("The identity store is in use by another program."), std::string::npos) << card;
+}
+
 // The waits for the store go on a fake clock.
 class ScreensOnASharedFolder : public ::testing::Test {
 protected:
@@ -218,8 +228,7 @@ TEST_F(ScreensOnASharedFolder, AChangeIsNotWrittenIntoTheOtherProgramsRun) {
             EXPECT_GE(sleeper_->total() - waited, VornCoreStore::LOCK_WAIT_MILLIS);
         }
         EXPECT_EQ(desktop.onFile(), before);
-        EXPECT_EQ(desktop.gui->errors,
-                  std::vector<std::string>{"warning The identity store is in use by another program."});
+        expectStoreInUseCard(desktop);
         // Once the run is over nothing of the refused change follows it.
         otherRun(other);
         held.reset();
@@ -294,8 +303,7 @@ TEST_F(ScreensOnASharedFolder, TheWindowsThreadNeverWaitsForTheStore) {
         } else {
             EXPECT_GT(noting->sleeps(), sleptBefore);
         }
-        EXPECT_EQ(desktop.gui->errors,
-                  std::vector<std::string>{"warning The identity store is in use by another program."});
+        expectStoreInUseCard(desktop);
         EXPECT_EQ(desktop.onFile(), before);
     }
 }

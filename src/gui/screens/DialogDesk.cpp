@@ -116,6 +116,16 @@ VornCommand DialogDesk::showAuth(bool setMode) {
 // button actions of the open dialog.
 static_assert(DialogQueue::MAX_WAITING + 1 < static_cast<std::int64_t>(BackgroundTasks::WORKERS));
 
+void DialogDesk::startAlerts() {
+    binding_.initSoundPlay();
+    binding_.initVibration();
+}
+
+void DialogDesk::stopAlerts() {
+    binding_.cancelSoundPlay();
+    binding_.cancelVibration();
+}
+
 DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
     Log::d(TAG, dialog.log);
     if (closed_.load()) {
@@ -127,7 +137,7 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
         return DialogTicket::Result{};
     }
     const VornCommand saved = showAuth(dialog.setMode);
-    host_.startAlerts();
+    startAlerts();
     const auto ticket = openDialog(dialog.build);
     binding_.refreshResources();
     std::shared_ptr<Sleeper> sleeper;
@@ -177,7 +187,7 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
     if (dialog.refreshAfter || (!dialog.refreshBefore && !result.cancelled)) {
         binding_.refreshResources();
     }
-    host_.stopAlerts();
+    stopAlerts();
     return result;
 }
 
@@ -200,7 +210,7 @@ DialogTicket::Result DialogDesk::runBlocking(std::string_view log, std::function
 // ---- answers
 
 void DialogDesk::setAnswerStr(std::optional<std::string> text) {
-    host_.stopAlerts();
+    stopAlerts();
     std::lock_guard lock(context_.guiMutex());
     answerStr_ = std::move(text);
 }
@@ -227,7 +237,7 @@ void DialogDesk::resetByteResponse() {
 }
 
 void DialogDesk::addByteAnswer(const OptBytes& value) {
-    host_.stopAlerts();
+    stopAlerts();
     std::lock_guard lock(context_.guiMutex());
     const Bytes& bytes = value ? *value : Bytes();
     if (!byteResponse_) {
@@ -397,7 +407,7 @@ void DialogDesk::displayRunFailure(const Text& heading, const Text& message) {
     if (runPages_.noteFailureDuringRun(message)) {
         return;
     }
-    host_.displayWarning(heading, message, std::nullopt);
+    displayWarning(heading, message, std::nullopt);
 }
 
 void DialogDesk::errorBlockingDialog(const Text& message) {
@@ -497,7 +507,7 @@ std::optional<std::string> DialogDesk::getText(const Text& header, const Text& t
     const auto result = runBlocking(dialog);
     if (result.cancelled || result.answer != 1) {
         if (!result.cancelled && result.answer == -1) {
-            host_.setScreen(VornCommand::SETTINGS);
+            flow_.setScreen(VornCommand::SETTINGS);
             binding_.refreshResources();
         }
         return std::nullopt;

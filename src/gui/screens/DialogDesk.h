@@ -14,6 +14,7 @@
 #include "gui/screens/DialogTicket.h"
 #include "gui/screens/ScreenBinding.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/screens/ScreenFlow.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
@@ -35,19 +36,6 @@ class DialogDesk {
 public:
     using Text = std::optional<std::string>;
 
-    // What the dialogs take of the other screens: the button registries
-    // (renewed for each dialog, its page built once its buttons are), the
-    // alert of an open question, and the hooks a binding or a test overrides.
-    class Host {
-    public:
-        virtual ~Host() = default;
-        // Shows the screen, in its mode.
-        virtual void setScreen(std::optional<VornCommand> screen) = 0;
-        virtual void startAlerts() = 0;
-        virtual void stopAlerts() = 0;
-        virtual void displayWarning(const Text& heading, const Text& message, const Text& extra) = 0;
-    };
-
     // A dialog the blocking protocol opens.
     struct BlockingDialog {
         std::string_view log;
@@ -65,9 +53,10 @@ public:
     };
 
     // A warning or a one-time password tells the run pages; the link's
-    // Cancel recalls the link through them.
-    DialogDesk(ScreenContext& context, ScreenBinding& binding, Host& host, RunPages& runPages)
-        : context_(context), binding_(binding), host_(host), runPages_(runPages) {}
+    // Cancel recalls the link through them. An open question calls the
+    // user's attention through the binding's sound and vibration.
+    DialogDesk(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, RunPages& runPages)
+        : context_(context), binding_(binding), flow_(flow), runPages_(runPages) {}
 
     // ---- the open dialog
     std::optional<std::string> getDialog() const;
@@ -150,10 +139,12 @@ private:
     // The dialog's screen AUTH (and its mode, when `setMode`); the screen
     // before it, which becomes the last one unless it was AUTH.
     VornCommand showAuth(bool setMode);
+    void startAlerts();
+    void stopAlerts();
 
     ScreenContext& context_;
     ScreenBinding& binding_;
-    Host& host_;
+    ScreenFlow& flow_;
     RunPages& runPages_;
     DialogQueue queue_;
     std::atomic<bool> closed_{false};

@@ -78,6 +78,12 @@ public:
     // The settings record and the workflow's login processor; either may be none.
     virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
     virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
+    // The sound and the vibration that call the user's attention to an open
+    // question, and their end.
+    virtual void initSoundPlay() = 0;
+    virtual void initVibration() = 0;
+    virtual void cancelSoundPlay() = 0;
+    virtual void cancelVibration() = 0;
     // A background task; returns at once.
     virtual void invokeLater(std::function<void()> task) = 0;
 };

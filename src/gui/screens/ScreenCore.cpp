@@ -20,11 +20,6 @@ VornGuiPrefs ScreenCore::getPrefs() {
     return out;
 }
 
-void ScreenCore::startAlerts() {
-    initSoundPlay();
-    initVibration();
-}
-
 void ScreenCore::stopAlerts() {
     cancelSoundPlay();
     cancelVibration();

@@ -11,7 +11,6 @@
 #include "env/VornProviderRecord.h"
 #include "env/VornServiceRecord.h"
 #include "gui/pages/HtmlButton.h"
-#include "gui/screens/DialogDesk.h"
 #include "gui/screens/RunPages.h"
 #include "gui/screens/ScreenFlow.h"
 #include "gui/screens/VornCommand.h"
@@ -21,16 +20,15 @@
 
 namespace vorn {
 
-// The floor of the screens: what the screen groups' hosts ask beside the
+// The floor of the screens: what the screen groups ask beside the
 // shared state (the settings record, the store holds, the alerts, the
 // clock); the shared state is the ScreenContext the base holds, which every
 // caller reaches through context().
 //
-// It takes on the `Host` of each screen group that still has one, and
-// ScreenFlow, so that the level of the chain that owns a function (this one,
-// the dialogs', the pages' or the facade) fills it in once for every group
-// that asks for it.
-class ScreenCore : public WebGuiBase, protected ScreenFlow, protected DialogDesk::Host {
+// It takes on ScreenFlow, so that the level of the chain that owns a step
+// (this one, the dialogs', the pages' or the facade) fills it in once for
+// every group that asks for it.
+class ScreenCore : public WebGuiBase, protected ScreenFlow {
 public:
     ScreenCore();
     ~ScreenCore() override;
@@ -56,13 +54,12 @@ public:
     std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
     // ---- the alert that calls the user's attention to a question; nothing here
-    virtual void initSoundPlay() {}
-    virtual void initVibration() {}
-    virtual void cancelSoundPlay() {}
-    virtual void cancelVibration() {}
+    void initSoundPlay() override {}
+    void initVibration() override {}
+    void cancelSoundPlay() override {}
+    void cancelVibration() override {}
 
 protected:
-    void startAlerts() override;
     void stopAlerts() override;
 };
 

@@ -70,23 +70,6 @@ private:
     private:
         AloneScreens& screens_;
     };
-    // What the dialog desk still asks of the screens: the screen goes to the
-    // flow, a warning is the desk's own card.
-    class DeskHost : public DialogDesk::Host {
-    public:
-        explicit DeskHost(AloneScreens& screens) : screens_(screens) {}
-        void setScreen(std::optional<VornCommand> screen) override { screens_.flow.setScreen(screen); }
-        void startAlerts() override {}
-        void stopAlerts() override {}
-        void displayWarning(const DialogDesk::Text& heading, const DialogDesk::Text& message,
-                            const DialogDesk::Text& extra) override {
-            screens_.dialogs_.displayWarning(heading, message, extra);
-        }
-
-    private:
-        AloneScreens& screens_;
-    };
-
     void answerOpenDialog() {
         const auto open = dialogs_.getDialog();
         if (!answering || !open) {
@@ -104,9 +87,8 @@ private:
         dialogs_.closeOpenDialog(true);
     }
 
-    DeskHost deskHost_{*this};
     RunPages runPages_{context, binding, flow};
-    DialogDesk dialogs_{context, binding, deskHost_, runPages_};
+    DialogDesk dialogs_{context, binding, flow, runPages_};
     CodeScreens codes_{context, binding, flow, dialogs_};
     TabStrip tabStrip_{context, binding, flow, dialogs_, runPages_, codes_};
     TopBar topBar_{context, binding, flow, runPages_, tabStrip_};

@@ -2,13 +2,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeScreenBinding.h"
+#include "FakeScreenFlow.h"
 #include "ScreensFixture.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/screens/RunPages.h"
+#include "gui/screens/ScreenContext.h"
+#include "platform/run/Sleeper.h"
+#include "platform/storage/ResourceLoader.h"
 #include "gui/screens/DialogDesk.h"
 
 namespace vorn {
@@ -229,6 +238,126 @@ TEST_F(DialogDeskTest, TheLinksWatchCancelsTheWaitingQuestionAtTheLookThatFindsT
     ASSERT_TRUE(user.tapText("Yes alone"));
     EXPECT_EQ(alone.get().answer, 1);
     EXPECT_EQ(looks.load(), seen);
+}
+
+// ---- the desk built alone over the fakes and its run pages
+
+// Each wait of a blocking dialog hands the turn to `user` (none: the thread
+// only yields).
+class UserTurns : public Sleeper {
+public:
+    void sleepMillis(std::int64_t /*millis*/) override {
+        if (user) {
+            user();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    std::function<void()> user;
+};
+
+class DialogDeskAlone : public ::testing::Test {
+protected:
+    DialogDeskAlone() {
+        context.setVornRes(
+            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        desk.setDialogSleeper(turns);
+    }
+    // The user answers the open dialog with `answer` (and `text`), noting its markup.
+    void answerWith(std::int32_t answer, std::optional<std::string> text = std::nullopt) {
+        turns->user = [this, answer, text] {
+            const auto open = desk.getDialog();
+            if (!open) {
+                return;
+            }
+            shown.push_back(*open);
+            desk.setAnswer(answer);
+            if (text) {
+                desk.setAnswerStr(text);
+            }
+            desk.closeOpenDialog(true);
+        };
+    }
+    // Until a dialog is open (false past the watchdog).
+    bool waitForDialog() {
+        const auto until = std::chrono::steady_clock::now() + WATCHDOG;
+        while (!desk.getDialog()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    ScreenContext context;
+    test::FakeScreenBinding binding;
+    test::FakeScreenFlow flow;
+    RunPages runPages{context, binding, flow};
+    DialogDesk desk{context, binding, flow, runPages};
+    std::shared_ptr<UserTurns> turns = std::make_shared<UserTurns>();
+    std::vector<std::string> shown;
+};
+
+// The question waits on its own thread; the tap comes from another, and the
+// alert rings from the dialog's opening until the answer.
+TEST_F(DialogDeskAlone, AQuestionsAnswerReachesTheWaitingThreadAndItsAlertRingsUntilThen) {
+    for (const std::int32_t answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        binding.alerts.clear();
+        context.setScreenType(VornCommand::MAIN);
+        auto asked = std::async(std::launch::async,
+                                [this] { return desk.verifyDialog(std::string("Sign <this>?"), std::string("Bank")); });
+        ASSERT_TRUE(waitForDialog());
+        const std::string open = *desk.getDialog();
+        EXPECT_NE(open.find("Sign &lt;this&gt;?"), std::string::npos) << open;
+        EXPECT_EQ(open.find("<this>"), std::string::npos) << open;
+        EXPECT_EQ(context.getScreenType(), VornCommand::AUTH);
+        EXPECT_EQ(binding.alerts, (std::vector<std::string>{"sound", "vibration"}));
+
+        desk.setAnswer(answer);
+        desk.closeOpenDialog(true);
+        ASSERT_EQ(asked.wait_for(WATCHDOG), std::future_status::ready);
+        EXPECT_EQ(asked.get(), answer);
+        EXPECT_EQ(binding.alerts, (std::vector<std::string>{"sound", "vibration", "sound ends", "vibration ends"}));
+        EXPECT_EQ(context.getScreenType(), VornCommand::MAIN);
+        EXPECT_FALSE(desk.getDialog());
+    }
+}
+
+// Outside a run a failure is the desk's own blocking card, the heading over
+// the escaped message; during a run it is only noted for the result page.
+TEST_F(DialogDeskAlone, ARunFailureIsTheDesksWarningCardOutsideARunAndOnlyNotedDuringOne) {
+    answerWith(1);
+    desk.displayRunFailure(std::string("Error"), std::string("The <store> is gone."));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Error"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("The &lt;store&gt; is gone."), std::string::npos) << shown[0];
+    EXPECT_EQ(binding.alerts, (std::vector<std::string>{"sound", "vibration", "sound ends", "vibration ends"}));
+    EXPECT_FALSE(desk.getDialog());
+
+    runPages.beginRun();
+    desk.displayRunFailure(std::string("Error"), std::string("Mid-run."));
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(binding.alerts.size(), 4u);
+    EXPECT_FALSE(desk.getDialog());
+}
+
+// A text dialog gives the typed line; its back gives none and leads to the
+// settings screen through the flow.
+TEST_F(DialogDeskAlone, ATextsBackLeadsToTheSettingsThroughTheFlowAndItsOkGivesTheLine) {
+    answerWith(1, std::string("Jo"));
+    EXPECT_EQ(desk.getText(std::string("Name"), std::string("Your name"), std::nullopt, false),
+              std::optional<std::string>("Jo"));
+    EXPECT_EQ(flow.screens, std::vector<VornCommand>());
+
+    answerWith(-1);
+    const int refreshes = binding.refreshes;
+    EXPECT_EQ(desk.getText(std::string("Name"), std::string("Your name"), std::nullopt, false), std::nullopt);
+    EXPECT_EQ(flow.screens, std::vector<VornCommand>{VornCommand::SETTINGS});
+    EXPECT_GT(binding.refreshes, refreshes);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("vorn-text-input"), std::string::npos);
 }
 
 }  // namespace

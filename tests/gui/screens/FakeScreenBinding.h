@@ -50,6 +50,10 @@ public:
     void editControls() override { ++captures; }
     std::shared_ptr<Prefs> getPrefsRecord() override { return prefs; }
     std::shared_ptr<LoginProcessor> getLoginProcessor() const override { return loginProcessor; }
+    void initSoundPlay() override { alerts.push_back("sound"); }
+    void initVibration() override { alerts.push_back("vibration"); }
+    void cancelSoundPlay() override { alerts.push_back("sound ends"); }
+    void cancelVibration() override { alerts.push_back("vibration ends"); }
     void invokeLater(std::function<void()> task) override { task(); }
 
     std::vector<DisplayMode> modes;
@@ -79,6 +83,8 @@ public:
     std::shared_ptr<VornScreenPort> workflow;
     std::shared_ptr<Prefs> prefs;
     std::shared_ptr<LoginProcessor> loginProcessor;
+    // The alerts started and ended, in order.
+    std::vector<std::string> alerts;
 };
 
 }  // namespace vorn::test

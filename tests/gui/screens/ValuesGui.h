@@ -66,9 +66,6 @@ public:
         errors.push_back(message.value_or("<none>"));
         screenDuringError = context().getScreenType();
     }
-    void displayWarning(const Text&, const Text& message, const Text&) override {
-        errors.push_back("warning " + message.value_or("<none>"));
-    }
     std::int32_t verifyDialog(const Text& text, const Text&) override {
         questions.push_back(text.value_or(""));
         return consent ? 1 : 0;
