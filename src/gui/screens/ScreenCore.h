@@ -21,9 +21,9 @@
 namespace vorn {
 
 // The floor of the screens: what the screen groups ask beside the
-// shared state (the settings record, the store holds, the alerts, the
-// clock); the shared state is the ScreenContext the base holds, which every
-// caller reaches through context().
+// shared state (the settings record, the store holds, the set-up step, the
+// alerts' silent defaults); the shared state is the ScreenContext the base
+// holds, which every caller reaches through context().
 //
 // It takes on ScreenFlow, so that the level of the chain that owns a step
 // (this one, the dialogs', the pages' or the facade) fills it in once for
