@@ -23,7 +23,7 @@
 #include "gui/pages/PageSecurityPolicy.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/Screens.h"
 
 namespace vorn {
 namespace {
@@ -166,7 +166,7 @@ BENCHMARK(BM_ContentFilter)->Arg(50);
 class DialogGui : public test::TestGui {
 public:
     void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& lock) override {
-        WebGuiScreens::displayLockedLf(lock);
+        Screens::displayLockedLf(lock);
     }
 };
 

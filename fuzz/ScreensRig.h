@@ -44,7 +44,7 @@ public:
 
 // Background tasks are dropped, so a run stays on the host's thread and
 // nothing waits on a user; the stored browser controls are the given ones.
-class Screens : public WebGuiViews {
+class RigScreens : public WebGuiViews {
 public:
     using WebGuiViews::WebGuiViews;
     void invokeLater(std::function<void()>) override {}
@@ -78,7 +78,7 @@ struct ScreensRig {
     std::string contentView() { return host->currentContentView().value_or(std::string("0")); }
 
     MemoryResourceLoader noAssets;
-    std::shared_ptr<Screens> gui = std::make_shared<Screens>(noAssets);
+    std::shared_ptr<RigScreens> gui = std::make_shared<RigScreens>(noAssets);
     std::shared_ptr<HeadlessWebHost> host = std::make_shared<HeadlessWebHost>(1000);
     std::shared_ptr<Prefs> prefs = std::make_shared<Prefs>();
 };

@@ -28,7 +28,7 @@ namespace {
 
 using namespace vorn;
 using fuzz::check;
-using fuzz::Screens;
+using fuzz::RigScreens;
 
 bool startsIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && AsciiCase::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
@@ -67,7 +67,7 @@ void checkParsers(const std::string& url, const std::string& previous) {
     }
 }
 
-void checkControl(Screens& gui, const std::string& url) {
+void checkControl(RigScreens& gui, const std::string& url) {
     const WebGuiAction action = gui.processControlUrl(url);
     check(action.getActionType().has_value());
     if (action.getActionType() == WebGuiActionType::KELMAR) {
@@ -76,7 +76,7 @@ void checkControl(Screens& gui, const std::string& url) {
 }
 
 // A content page never answers a dialog nor reaches the control scheme.
-void checkContent(Screens& gui, const std::string& url) {
+void checkContent(RigScreens& gui, const std::string& url) {
     const std::int32_t answer = gui.getAnswer();
     const auto answerText = gui.getAnswerStr();
     const auto bytes = gui.getByteResponse();

@@ -288,7 +288,7 @@ TEST(AnswersTest, KeysBuildAByteAnswer) {
     tap(gui, "pin=0");
     tap(gui, "pin=2");
     tap(gui, "pin=9");  // no such key: nothing
-    const Bytes& divider = WebGuiScreens::pictureDivider();
+    const Bytes& divider = Screens::pictureDivider();
     EXPECT_EQ(std::string(divider.begin(), divider.end()), "PICTURE_DIVIDER");
     Bytes expected;
     for (const char key : {'c', 'a', 'c'}) {

@@ -25,8 +25,8 @@ public:
 
     void readServerCommands() override {}
     void clearContentCache() override { tables().steps.push_back("cache"); }
-    std::optional<std::string> findUrl(const std::string& text) override { return WebGuiScreens::findUrl(text); }
-    void wipe() override { WebGuiScreens::wipe(); }
+    std::optional<std::string> findUrl(const std::string& text) override { return Screens::findUrl(text); }
+    void wipe() override { Screens::wipe(); }
     ServerCommands& commands() { return *commands_; }
 
     std::shared_ptr<TabControl> tabs;

@@ -264,7 +264,7 @@ TEST(ContentNavigationTest, APreAuthenticationThatNeverComesBackEnds) {
         gui.add("bank", ControlType::COMMAND,
                 {preauth("https://bank\\.example/.*", "https://idp.example/login", "https://bank\\.example/back")});
         ASSERT_EQ(gui.processContentUrl("https://bank.example/a").getActionType()->toString(), "OPEN");
-        clock->millis += WebGuiScreens::PRE_AUTH_MILLIS - 1;
+        clock->millis += Screens::PRE_AUTH_MILLIS - 1;
         EXPECT_TRUE(gui.contentAddresses().isAfterPreAuth(std::string("https://bank.example/back")));
         clock->millis += 1;
         // Over its time: the check page no longer ends it, and a new one may start.

@@ -41,11 +41,11 @@ public:
 
     void startScan() override {
         calls.push_back("startScan");
-        WebGuiScreens::startScan();
+        Screens::startScan();
     }
     void stopScan() override {
         calls.push_back("stopScan");
-        WebGuiScreens::stopScan();
+        Screens::stopScan();
     }
     void browserBookmark() override { calls.push_back("bookmark"); }
     void browserReload() override { calls.push_back("reload"); }

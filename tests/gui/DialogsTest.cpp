@@ -205,7 +205,7 @@ TEST_F(DialogsTest, ALaunchRefusedWhileACardIsOpenIsToldAboveTheCard) {
     test::FakeClockScope clock;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        clock.advance(WebGuiScreens::NOTICE_MILLIS);  // the notice of the row before is over
+        clock.advance(Screens::NOTICE_MILLIS);  // the notice of the row before is over
         const auto slot = gui->claimLogin();  // the run that shows the card
         ASSERT_TRUE(slot);
         user.mark();
@@ -469,7 +469,7 @@ TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack
     std::vector<std::int32_t> drawn;
     Bytes rest = *story;
     while (!rest.empty()) {
-        const auto at = CodeScreens::findArrayDivider(rest, WebGuiScreens::pictureDivider());
+        const auto at = CodeScreens::findArrayDivider(rest, Screens::pictureDivider());
         ASSERT_EQ(at, 6);
         drawn.push_back(rest[4]);
         rest.erase(rest.begin(), rest.begin() + 6 + 15);

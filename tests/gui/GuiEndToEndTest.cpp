@@ -66,10 +66,10 @@ public:
 };
 
 // The screens as the client shows them, noting the texts of the QR codes.
-class Screens : public WebGuiViews {
+class DesktopScreens : public WebGuiViews {
 public:
     using WebGuiViews::WebGuiViews;
-    ~Screens() override { close(); }
+    ~DesktopScreens() override { close(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override {
         {
             std::lock_guard lock(mutex_);
@@ -104,7 +104,7 @@ class GuiEndToEnd : public ::testing::Test {
 protected:
     GuiEndToEnd()
         : assets(std::string(VORN_WEB_ASSETS_DIR)),
-          gui(std::make_shared<Screens>(assets)),
+          gui(std::make_shared<DesktopScreens>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)),
           user(*host) {
         server.start();
@@ -322,7 +322,7 @@ protected:
     DirectoryResourceLoader assets;
     test::BoardPlace place;
     std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
-    std::shared_ptr<Screens> gui;
+    std::shared_ptr<DesktopScreens> gui;
     std::shared_ptr<HeadlessWebHost> host;
     test::ScriptedUser user;
     std::shared_ptr<VornBuildParamsInstalled> params;
@@ -650,7 +650,7 @@ protected:
             gui->runPages().beginRun();
             (void)processor->startAuthentication(launch, type);
             const auto& result = processor->getResult();
-            const bool failed = gui->endRun(WebGuiScreens::RunEnd::of(
+            const bool failed = gui->endRun(Screens::RunEnd::of(
                 result != nullptr, result ? result->getVornFinalAction() : std::nullopt, processor->getReturnUrl()));
             return std::int32_t{failed ? 1 : 0};
         });

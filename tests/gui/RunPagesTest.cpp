@@ -131,7 +131,7 @@ TEST_F(RunPagesTest, TheResultPageShowsTheStatusAndDoneLeadsHome) {
 // with the failure's text, whether or not its own end reached the screens,
 // and that page leads back to where the run started.
 TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
-    using End = WebGuiScreens::RunEnd;
+    using End = Screens::RunEnd;
     const End noResult{};
     const End errorEnd{true, VornFinalActionType::ERROR_PROCESSOR_CONTROL, false};
     const End nothingToDo{true, VornFinalActionType::NOTHING_TO_DO, true};
@@ -203,7 +203,7 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH) << "the warning gives the run's screen back";
 
     user.mark();
-    ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
+    ASSERT_TRUE(gui->endRun(Screens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(message));
     // Every button of the bar but forward leads somewhere; back goes to the page.
     const auto links = barLinks();
@@ -229,7 +229,7 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
 // has no page of its own there: the tab holds the last run's "signed in".
 // The result's Done, as the bar's back, leads home; the tab keeps its page.
 TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
-    using End = WebGuiScreens::RunEnd;
+    using End = Screens::RunEnd;
     const std::string declinedText = res(&VornRes::get_reason_failure_not_accept_user);
     const std::string duplicate = "This identity exists already.";
     const struct {
@@ -350,7 +350,7 @@ TEST_F(RunPagesTest, AnOutcomesCardIsHeadedAndItsDoneLeadsOn) {
         EXPECT_EQ(gui->context().getScreenType(), row.after);
         EXPECT_EQ(gui->getDialog(), std::nullopt);
         if (!row.settingsTask) {
-            gui->endRun(WebGuiScreens::RunEnd{});
+            gui->endRun(Screens::RunEnd{});
         }
     }
 }
@@ -382,7 +382,7 @@ TEST_F(RunPagesTest, AFailedRunFromTheScanLeadsHome) {
     gui->runPages().beginRun();
     gui->setScreen(VornCommand::AUTH);
     user.mark();
-    ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
+    ASSERT_TRUE(gui->endRun(Screens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_done)));
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
@@ -408,7 +408,7 @@ TEST_F(RunPagesTest, EveryResultPageLeadsOnToAScreenOfTheUsers) {
         gui->setScreen(VornCommand::AUTH);
         gui->setupDisplay(std::string("the end"), status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
         user.mark();
-        if (!gui->endRun(WebGuiScreens::RunEnd{})) {
+        if (!gui->endRun(Screens::RunEnd{})) {
             gui->setScreen(VornCommand::FINISH);  // a success ends on it, as its end tells it
             gui->refreshResources();
         }

@@ -22,9 +22,9 @@ public:
     }
     ~ScreenGui() override { close(); }
 
-    std::string htmlTopBar() override { return WebGuiScreens::htmlTopBar(); }
-    std::string htmlTabsMobile() override { return WebGuiScreens::htmlTabsMobile(); }
-    std::string htmlSettings() override { return WebGuiScreens::htmlSettings(); }
+    std::string htmlTopBar() override { return Screens::htmlTopBar(); }
+    std::string htmlTabsMobile() override { return Screens::htmlTabsMobile(); }
+    std::string htmlSettings() override { return Screens::htmlSettings(); }
     bool hasCamera() override { return camera; }
     bool hasPhoneLayout() override { return phone; }
     std::string getVersion() override { return version; }

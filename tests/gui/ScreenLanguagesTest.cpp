@@ -169,7 +169,7 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
              gui->runPages().beginRun();
              screen(VornCommand::AUTH);
          },
-         "working-cancel", [this] { gui->endRun(WebGuiScreens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
+         "working-cancel", [this] { gui->endRun(Screens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
         {"result, done",
          [this] {
              gui->setupDisplay(res(&VornRes::get_lf_change_success), VornProcessStatus::Green, std::nullopt,

@@ -222,9 +222,9 @@ std::shared_ptr<BrowserControlSet> control(const std::string& value, const std::
     return set;
 }
 
-std::string listed(const WebGuiScreens& gui) {
+std::string listed(const Screens& gui) {
     std::string out;
-    for (const auto& command : const_cast<WebGuiScreens&>(gui).getServerCommands()->getServerCommands()) {
+    for (const auto& command : const_cast<Screens&>(gui).getServerCommands()->getServerCommands()) {
         out += (out.empty() ? "" : ",") + command->getName().value_or("<none>") + "@" +
                command->getSpid().value_or("") + ":" + command->getType().toString();
     }
@@ -312,7 +312,7 @@ TEST(ServerCommandReadingTest, AFailedRunKeepsThePushedServices) {
     pushed->setName(std::string("mail"));
     pushed->setScope(std::string("other.example"));
     gui.tables().insertOrUpdateService(pushed);
-    ASSERT_TRUE(gui.endRun(WebGuiScreens::RunEnd{}));
+    ASSERT_TRUE(gui.endRun(Screens::RunEnd{}));
     ASSERT_EQ(gui.tables().getServices().size(), 1u);
     EXPECT_EQ(gui.tables().getServices().front()->getName(), std::optional<std::string>("mail"));
 }
@@ -484,7 +484,7 @@ public:
 
 protected:
     std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override {
-        return WebGuiScreens::storedBrowserControls();
+        return Screens::storedBrowserControls();
     }
 };
 

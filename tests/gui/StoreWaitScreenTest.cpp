@@ -210,7 +210,7 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, TheWorkingPagesCancelEndsTheWaitAtOn
     EXPECT_TRUE(processor->sender->requests.empty());
 
     user.mark();
-    ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
+    ASSERT_TRUE(gui->endRun(Screens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_reason_failure_not_accept_user))) << user.html();
     EXPECT_EQ(user.dom().bodyText().find(res(&VornRes::get_store_in_use)), std::string::npos)
         << user.dom().bodyText();

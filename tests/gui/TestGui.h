@@ -11,7 +11,7 @@
 #include "core/records/BrowserControlSet.h"
 #include "gui/screens/MainMenuParts.h"
 #include "gui/screens/Prefs.h"
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/Screens.h"
 #include "platform/run/FakeClock.h"
 
 namespace vorn::test {
@@ -32,7 +32,7 @@ public:
 // The screen generator with its screens' hooks replaced by marked elements,
 // so a page shows which hook wrote which part. It records page loads and
 // counts refreshes; a test can wait for the next refresh without sleeping.
-class TestGui : public WebGuiScreens {
+class TestGui : public Screens {
 public:
     TestGui() : prefs_(std::make_shared<Prefs>()), tables_(std::make_shared<FakeTables>()) {
         prefs_->setSetup(2);
@@ -75,7 +75,7 @@ public:
     }
     void loadPage(const std::string& url) override {
         loads.push_back(url);
-        WebGuiScreens::loadPage(url);
+        Screens::loadPage(url);
     }
 
     // Waits until the refresh count passes `seen`; the count then.

@@ -188,7 +188,7 @@ LoginRunner::Outcome LoginRunner::run(std::string_view url, bool qr) {
                         (outcome.finalAction ? std::string(outcome.finalAction->name()) : std::string("null")));
     }
     const bool hasResult = processor->getResult() != nullptr;
-    const auto end = WebGuiScreens::RunEnd::of(hasResult, outcome.finalAction, returnUrl.get());
+    const auto end = Screens::RunEnd::of(hasResult, outcome.finalAction, returnUrl.get());
     FinalSteps steps = finalSteps(hasResult ? std::optional<VornFinalActionType>(
                                                   outcome.finalAction.value_or(VornFinalActionType::UNKNOWN))
                                             : std::nullopt,

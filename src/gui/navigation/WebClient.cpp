@@ -11,7 +11,7 @@
 #include "foundation/log/LogRedact.h"
 #include "gui/views/CustomBrowserComponent.h"
 #include "gui/navigation/WebAddress.h"
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/Screens.h"
 #include "transport/LoginProcessor.h"
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/client/VornInputType.h"
@@ -23,7 +23,7 @@ constexpr std::string_view TAG = "WebClientContent";
 
 }  // namespace
 
-WebClient::WebClient(WebGuiScreens& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
+WebClient::WebClient(Screens& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
     : WebClientControl(webGui, progress), browser_(std::move(browser)) {}
 
 bool WebClient::shouldNavigate(const std::string& url) { return shouldNavigate(url, WebHost::Navigation{url}); }
@@ -167,7 +167,7 @@ void WebClient::handleProcessor(const LoginProcessor& processor, const OptBytes&
 void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificate,
                               const std::optional<std::string>& pageUrl) {
     Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl.get()));
-    const auto end = WebGuiScreens::RunEnd::of(outcome.hasResult, outcome.finalAction, outcome.returnUrl.get());
+    const auto end = Screens::RunEnd::of(outcome.hasResult, outcome.finalAction, outcome.returnUrl.get());
     if (webGui_.endRun(end)) {
         return;
     }

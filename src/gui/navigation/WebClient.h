@@ -24,7 +24,7 @@ class LoginProcessor;
 // open in the external view, whose close loads the filter's follow-up page.
 class WebClient : public WebClientControl, public std::enable_shared_from_this<WebClient> {
 public:
-    WebClient(WebGuiScreens& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress);
+    WebClient(Screens& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress);
 
     // A navigation the page made itself (no user gesture).
     bool shouldNavigate(const std::string& url) override;

@@ -9,7 +9,7 @@
 #include "gui/navigation/DirectiveUrl.h"
 #include "gui/navigation/WebAddress.h"
 #include "gui/navigation/WebClient.h"
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/Screens.h"
 
 namespace vorn {
 namespace {
@@ -20,7 +20,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-WebClientControl::WebClientControl(WebGuiScreens& webGui, bool progress) : webGui_(webGui), progress_(progress) {}
+WebClientControl::WebClientControl(Screens& webGui, bool progress) : webGui_(webGui), progress_(progress) {}
 
 std::string WebClientControl::trim(const std::string& text) {
     std::size_t begin = 0;

@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-class WebGuiScreens;
+class Screens;
 
 // The control view's navigation handler: every address the control view is
 // about to load goes through the dispatcher, and the answer says whether the
@@ -17,7 +17,7 @@ class WebGuiScreens;
 // content view.
 class WebClientControl {
 public:
-    WebClientControl(WebGuiScreens& webGui, bool progress);
+    WebClientControl(Screens& webGui, bool progress);
     virtual ~WebClientControl() = default;
 
     // True lets the view load the address.
@@ -36,7 +36,7 @@ protected:
     void showProgress();
     // An external page (http or https only) in the external view.
     void openExternal(const std::string& url, const WebGuiAction& action);
-    WebGuiScreens& webGui_;
+    Screens& webGui_;
     const bool progress_;
 };
 

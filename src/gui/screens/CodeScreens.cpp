@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gui/screens/DialogDesk.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
 #include "foundation/lang/VornRes.h"
@@ -18,8 +18,8 @@
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::escaped;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto escaped = &ScreenContext::escaped;
 
 const Bytes& CodeScreens::pictureDivider() {
     static const Bytes divider = [] {

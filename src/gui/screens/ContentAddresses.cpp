@@ -15,7 +15,8 @@
 #include "env/VornScreenPort.h"
 #include "env/VornServiceRecord.h"
 
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/LaunchAddress.h"
+#include "gui/screens/ScreenContext.h"
 #include "core/ports/VornCoreEnv.h"
 #include "core/ports/VornCoreSystemIO.h"
 #include "env/VornCorePublic.h"
@@ -33,11 +34,11 @@
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::startsWithIgnoreCase;
-using webgui_detail::loadTarget;
-using webgui_detail::launchUrl;
-using webgui_detail::typedLaunchUrl;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto startsWithIgnoreCase = &LaunchAddress::startsWithIgnoreCase;
+constexpr auto loadTarget = &LaunchAddress::loadTarget;
+constexpr auto launchUrl = &LaunchAddress::launchUrl;
+constexpr auto typedLaunchUrl = &LaunchAddress::typedLaunchUrl;
 
 // ---- content views
 

@@ -14,7 +14,8 @@
 #include "env/VornProviderRecord.h"
 #include "env/VornServiceRecord.h"
 
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/LaunchAddress.h"
+#include "gui/screens/ScreenContext.h"
 #include "core/convertors/VornCoreDecimal.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
@@ -27,10 +28,10 @@
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::loadTarget;
-using webgui_detail::launchUrl;
-using webgui_detail::typedLaunchUrl;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto loadTarget = &LaunchAddress::loadTarget;
+constexpr auto launchUrl = &LaunchAddress::launchUrl;
+constexpr auto typedLaunchUrl = &LaunchAddress::typedLaunchUrl;
 
 // ---- dispatcher
 

@@ -9,14 +9,14 @@
 #include "gui/screens/BackgroundTasks.h"
 #include "gui/screens/CodeScreens.h"
 #include "gui/screens/RunPages.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::escaped;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto escaped = &ScreenContext::escaped;
 
 // ---- the open dialog
 

@@ -9,13 +9,13 @@
 #include "gui/pages/DialogMarkup.h"
 #include "gui/pages/UnlockTime.h"
 #include "gui/screens/DialogDesk.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "platform/interfaces/ITouchId.h"
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::escaped;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto escaped = &ScreenContext::escaped;
 using BlockingDialog = DialogDesk::BlockingDialog;
 
 namespace {

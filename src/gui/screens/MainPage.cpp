@@ -9,7 +9,7 @@
 #include "gui/screens/MainMenuParts.h"
 #include "gui/screens/ScreenFlow.h"
 #include "gui/screens/TabStrip.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/navigation/WebAddress.h"
 #include "gui/tabs/TabControl.h"
 #include "foundation/text/HtmlText.h"
@@ -22,9 +22,9 @@
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::resText;
-using webgui_detail::spriteIcon;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto resText = &ScreenContext::resText;
+constexpr auto spriteIcon = &ScreenContext::spriteIcon;
 
 // ---- the main page
 

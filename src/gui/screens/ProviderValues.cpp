@@ -3,7 +3,7 @@
 
 #include "gui/screens/DialogDesk.h"
 #include "gui/screens/TabStrip.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/commands/CommandType.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
@@ -25,7 +25,7 @@
 
 namespace vorn {
 
-using webgui_detail::TAG;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
 
 // ---- provider values
 

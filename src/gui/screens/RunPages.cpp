@@ -8,11 +8,11 @@
 #include "foundation/log/Log.h"
 #include "foundation/text/HtmlText.h"
 #include "gui/pages/DialogMarkup.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 
 namespace vorn {
 
-using webgui_detail::TAG;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
 
 // ---- the pages around a run
 

@@ -395,4 +395,20 @@ bool ScreenContext::updateProviderFromBrowserControl(const ServerCommand& comman
     return created;
 }
 
+std::string ScreenContext::spriteIcon(std::string_view name) {
+    return "<svg><use xlink:href='sprite.svg#icon-" + std::string(name) + "'></use></svg>";
+}
+
+std::optional<std::string> ScreenContext::escaped(const std::optional<std::string>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return HtmlText::escape(*text);
+}
+
+std::string ScreenContext::resText(const std::shared_ptr<VornRes>& res,
+                                   std::optional<std::string> (VornRes::*get)() const) {
+    return res ? ((*res).*get)().value_or("") : std::string();
+}
+
 }  // namespace vorn

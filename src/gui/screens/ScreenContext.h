@@ -62,6 +62,15 @@ public:
     static std::string htmlImage(const Bytes& png, std::string_view css);
     // A text that is not Base64 (or none) gives an empty image.
     static std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
+    // The sprite's icon of that name as inline markup.
+    static std::string spriteIcon(std::string_view name);
+    // An outside text for markup; none stays none.
+    static std::optional<std::string> escaped(const std::optional<std::string>& text);
+    // A text of the table as it stands ("" without a table or text).
+    static std::string resText(const std::shared_ptr<VornRes>& res,
+                               std::optional<std::string> (VornRes::*get)() const);
+    // The tag of the screens' log lines.
+    static constexpr std::string_view LOG_TAG = "WebGuiPrototype";
 
     // ---- screen state
     VornCommand getScreenType() const { return screenType_.load(); }

@@ -3,7 +3,7 @@
 
 #include "gui/screens/DialogDesk.h"
 #include "gui/screens/RunPages.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/screens/Prefs.h"
 #include "env/VornLocalTablesPort.h"
 #include "env/VornScreenPort.h"
@@ -43,9 +43,9 @@ void forEachIdentity(const std::shared_ptr<VornScreenPort>& workflow,
 
 }  // namespace
 
-using webgui_detail::TAG;
-using webgui_detail::resText;
-using webgui_detail::spriteIcon;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto resText = &ScreenContext::resText;
+constexpr auto spriteIcon = &ScreenContext::spriteIcon;
 
 // ---- settings
 

@@ -10,7 +10,7 @@
 #include "gui/screens/CodeScreens.h"
 #include "gui/screens/DialogDesk.h"
 #include "gui/screens/RunPages.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "gui/tabs/TabControl.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
@@ -21,9 +21,9 @@
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::resText;
-using webgui_detail::spriteIcon;
+constexpr std::string_view TAG = ScreenContext::LOG_TAG;
+constexpr auto resText = &ScreenContext::resText;
+constexpr auto spriteIcon = &ScreenContext::spriteIcon;
 
 // ---- tab strip and tab list
 

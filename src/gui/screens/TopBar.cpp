@@ -5,13 +5,13 @@
 #include "gui/commands/ServerCommands.h"
 #include "gui/screens/RunPages.h"
 #include "gui/screens/TabStrip.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/lang/VornRes.h"
 
 namespace vorn {
 
-using webgui_detail::spriteIcon;
+constexpr auto spriteIcon = &ScreenContext::spriteIcon;
 
 std::optional<VornBrowsingEntry> TopBar::findBookmark(const std::string& url) {
     const auto tables = context_.getPersistence1();

@@ -5,7 +5,7 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/Screens.h"
 
 namespace vorn {
 namespace {
@@ -41,7 +41,7 @@ WebHost::SchemeAnswer bytes(const std::optional<std::string>& mime, const Bytes*
     return answer;
 }
 
-const Bytes* entry(bool font, const WebGuiScreens& gui, std::size_t index) {
+const Bytes* entry(bool font, const Screens& gui, std::size_t index) {
     try {
         return font ? &gui.context().assets().getFileFont(index) : &gui.context().assets().getFileImg(index);
     } catch (const std::exception&) {
@@ -96,7 +96,7 @@ VornDirectiveScheme::Route VornDirectiveScheme::route(std::string_view url) {
     return row(Content::SCREEN, "text/html");
 }
 
-WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiScreens& gui, const WebHost::ViewId& view,
+WebHost::SchemeAnswer VornDirectiveScheme::answer(Screens& gui, const WebHost::ViewId& view,
                                                   const std::string& url) {
     if (view != WebHost::CONTROL_VIEW) {
         Log::e(TAG, "refused for a content view: " + LogRedact::url(url));

@@ -8,7 +8,7 @@
 
 namespace vorn {
 
-class WebGuiScreens;
+class Screens;
 
 // The answers of the "vorndirective" scheme: the control page (the screen
 // rendered at the moment of the request), the search panel and the page's
@@ -51,7 +51,7 @@ public:
     // The row that answers the address; decided on the text alone.
     static Route route(std::string_view url);
 
-    static WebHost::SchemeAnswer answer(WebGuiScreens& gui, const WebHost::ViewId& view, const std::string& url);
+    static WebHost::SchemeAnswer answer(Screens& gui, const WebHost::ViewId& view, const std::string& url);
 
     // Whether a view may load the address: only this scheme, "http://" and
     // "https://" (exact letter case of the scheme, as the views hand them

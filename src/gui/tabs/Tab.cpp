@@ -5,7 +5,7 @@
 #include "foundation/text/RecordedUrl.h"
 #include "foundation/text/StringUtils.h"
 #include "gui/tabs/TabControl.h"
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/Screens.h"
 
 namespace vorn {
 

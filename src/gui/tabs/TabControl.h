@@ -12,7 +12,7 @@
 
 namespace vorn {
 
-class WebGuiScreens;
+class Screens;
 
 // The open tabs of the browser, in opening order, with the current one. Keys
 // are the decimal texts of a counter ("1", "2", ...), never reused; "0" names
@@ -23,13 +23,13 @@ class TabControl {
 public:
     using Tabs = std::vector<std::pair<std::string, std::shared_ptr<Tab>>>;
 
-    explicit TabControl(WebGuiScreens* webGui) : webGui_(webGui) {}
+    explicit TabControl(Screens* webGui) : webGui_(webGui) {}
     virtual ~TabControl() = default;
     TabControl(const TabControl&) = delete;
     TabControl& operator=(const TabControl&) = delete;
 
-    virtual WebGuiScreens* getWebGui() const { return webGui_; }
-    virtual void setWebGui(WebGuiScreens* webGui) { webGui_ = webGui; }
+    virtual Screens* getWebGui() const { return webGui_; }
+    virtual void setWebGui(Screens* webGui) { webGui_ = webGui; }
     // A copy of the open tabs in opening order.
     virtual Tabs getTabs() const;
     // Forgets every tab; the counter and the current key stay.
@@ -66,7 +66,7 @@ private:
     std::shared_ptr<Tab> newTab(std::optional<std::string> url, bool shadow);
 
     mutable std::recursive_mutex mutex_;
-    WebGuiScreens* webGui_;
+    Screens* webGui_;
     std::string current_ = "0";
     Tabs tabs_;
     std::int32_t counter_ = 0;

@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-ViewTabControl::ViewTabControl(WebGuiScreens* webGui, BindingSource binding)
+ViewTabControl::ViewTabControl(Screens* webGui, BindingSource binding)
     : TabControl(webGui), binding_(std::move(binding)), sleeper_(std::make_shared<ThreadSleeper>()) {}
 
 std::shared_ptr<Tab> ViewTabControl::addTab(std::optional<std::string> url) {

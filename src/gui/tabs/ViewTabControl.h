@@ -21,7 +21,7 @@ class ViewTabControl : public TabControl {
 public:
     using BindingSource = std::function<std::shared_ptr<TabViewBinding>()>;
 
-    ViewTabControl(WebGuiScreens* webGui, BindingSource binding);
+    ViewTabControl(Screens* webGui, BindingSource binding);
 
     std::shared_ptr<Tab> addTab(std::optional<std::string> url) override;
     using TabControl::addTab;

@@ -12,7 +12,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/lang/VornRes.h"
-#include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/ScreenContext.h"
 #include "platform/devices/ConnectionManager.h"
 #include "foundation/log/LogRedact.h"
 #include "foundation/text/URLDecoder.h"
@@ -26,10 +26,10 @@
 namespace vorn {
 namespace {
 
-using webgui_detail::resText;
+constexpr auto resText = &ScreenContext::resText;
 
 constexpr std::string_view TAG = "WebGuiCN1";
-constexpr std::string_view SCREENS_TAG = "WebGuiPrototype";
+constexpr std::string_view SCREENS_TAG = ScreenContext::LOG_TAG;
 
 std::optional<std::string> readAsset(const ResourceLoader& resources, const std::string& name) {
     auto bytes = resources.read(name);
@@ -194,7 +194,7 @@ std::shared_ptr<MainFormPort> WebGuiViews::getHtmlFormController() const {
 }
 
 void WebGuiViews::startScan() {
-    WebGuiScreens::startScan();
+    Screens::startScan();
     if (const auto form = getHtmlFormController()) {
         form->startScan();
     }
@@ -210,7 +210,7 @@ void WebGuiViews::stopScan() {
     if (const auto form = getHtmlFormController()) {
         form->stopScan();
     }
-    WebGuiScreens::stopScan();
+    Screens::stopScan();
 }
 
 std::shared_ptr<WebHost> WebGuiViews::requireHost() const {
@@ -312,20 +312,20 @@ std::string WebGuiViews::manageStyle() {
     if (isSimulator()) {
         return "<style>" + context().assets().getFileCss() + "</style>";
     }
-    return WebGuiScreens::manageStyle();
+    return Screens::manageStyle();
 }
 
 std::string WebGuiViews::manageJs() {
     if (isSimulator()) {
         return "<script type='text/javascript'>" + context().assets().getFileJs().value_or(std::string()) + "</script>";
     }
-    return WebGuiScreens::manageJs();
+    return Screens::manageJs();
 }
 
 // ---- layout and pages
 
 void WebGuiViews::setDisplayMode(DisplayMode mode) {
-    WebGuiScreens::setDisplayMode(mode);
+    Screens::setDisplayMode(mode);
     if (const auto host = requireHost()) {
         host->applyDisplayMode(mode);
     }
@@ -333,7 +333,7 @@ void WebGuiViews::setDisplayMode(DisplayMode mode) {
 
 void WebGuiViews::hideBrowser() {
     Log::d(SCREENS_TAG, ".hideBrowser");
-    WebGuiScreens::hideBrowser();
+    Screens::hideBrowser();
 }
 
 std::string WebGuiViews::contentAddress(const std::string& url) {
@@ -351,7 +351,7 @@ void WebGuiViews::loadPage(const std::string& url) {
     const std::string address = contentAddress(url);
     Log::d(SCREENS_TAG, ".loadPage " + LogRedact::url(address));
     try {
-        WebGuiScreens::loadPage(address);
+        Screens::loadPage(address);
     } catch (const std::exception& error) {
         Log::e(SCREENS_TAG, std::string("loadPage: ") + error.what());
     }
@@ -559,7 +559,7 @@ std::shared_ptr<LoginProcessor> WebGuiViews::getLoginProcessor() const {
 }
 
 std::shared_ptr<VornScreenPort> WebGuiViews::getWorkflow() const {
-    if (auto given = WebGuiScreens::getWorkflow()) {
+    if (auto given = Screens::getWorkflow()) {
         return given;
     }
     const auto env = coreEnv();
@@ -635,7 +635,7 @@ OptBytes WebGuiViews::htmlBluetoothConfirm(const Text& expectedDigest, const Tex
             return seen;
         }
     }
-    return WebGuiScreens::htmlBluetoothConfirm(expectedDigest, title, text, factorName);
+    return Screens::htmlBluetoothConfirm(expectedDigest, title, text, factorName);
 }
 
 void WebGuiViews::stopDiscovery() {

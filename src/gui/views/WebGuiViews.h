@@ -16,7 +16,7 @@
 #include "gui/views/BluetoothDiscovery.h"
 #include "gui/views/UserAlert.h"
 #include "gui/views/MainFormPort.h"
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/Screens.h"
 #include "gui/views/CustomBrowserComponent.h"
 #include "gui/tabs/TabViewBinding.h"
 #include "gui/navigation/WebClient.h"
@@ -34,7 +34,7 @@ class ResourceLoader;
 // the two views out per display mode, loads pages into the current tab's
 // content view, and reaches the device's services (QR codes, Bluetooth
 // discovery, pattern checks, certificates, versions).
-class WebGuiViews : public WebGuiScreens {
+class WebGuiViews : public Screens {
 public:
     static constexpr std::string_view CONTROL_PAGE = "vorndirective://vorndirective";
     // The assets in the order they are read; the three style sheets make one.

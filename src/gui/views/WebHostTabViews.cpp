@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-WebHostTabViews::WebHostTabViews(WebGuiScreens& webGui, std::shared_ptr<WebHost> host)
+WebHostTabViews::WebHostTabViews(Screens& webGui, std::shared_ptr<WebHost> host)
     : webGui_(webGui), host_(std::move(host)) {}
 
 void WebHostTabViews::addTab(const std::shared_ptr<Tab>& tab) {

@@ -486,7 +486,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          [this] {
              mainFirst();
              gui_->runPages().beginRun();
-             gui_->endRun(WebGuiScreens::RunEnd{});
+             gui_->endRun(Screens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
         // The question dialogs.
@@ -763,7 +763,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         {"result-over-a-page",
          [this] {
              gui_->runPages().beginRun();
-             gui_->endRun(WebGuiScreens::RunEnd{});
+             gui_->endRun(Screens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
     };
@@ -868,7 +868,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          BUTTON_ONE,
          [&] {
              running.reset();
-             clock.advance(WebGuiScreens::NOTICE_MILLIS);
+             clock.advance(Screens::NOTICE_MILLIS);
          }},
         {"warning-one-style",
          card([&] { gui_->displayWarning(t(&VornRes::get_error), t(&VornRes::get_message_usp), std::nullopt); }),
@@ -959,7 +959,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
              return Answers{{"seen('#working-text')", t(&VornRes::get_working_server)},
                             {"seen('#working-cancel')", t(&VornRes::get_cancel)}};
          },
-         "", [&] { (void)gui_->endRun(WebGuiScreens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
+         "", [&] { (void)gui_->endRun(Screens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
         {"workspace-without-a-name",
          [&] {
              prefs_->setSetup(0);

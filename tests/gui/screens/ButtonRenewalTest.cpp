@@ -15,7 +15,7 @@ namespace {
 // instead of run on the pool.
 class RenewalGui : public test::TestGui {
 public:
-    std::string htmlFinish() override { return WebGuiScreens::htmlFinish(); }
+    std::string htmlFinish() override { return Screens::htmlFinish(); }
     void refreshResources() override {
         if (auto press = std::exchange(beforeBuild, nullptr)) {
             press();

@@ -28,7 +28,7 @@ public:
     ~ControlGui() override { close(); }
     void processCommand(const DirectiveUrl& directive, WebGuiAction& action) override {
         commands.push_back(directive.get("command").value_or("<none>"));
-        WebGuiScreens::processCommand(directive, action);
+        Screens::processCommand(directive, action);
     }
     void runLocalFactorTask(VornCommand command) override { tasks.push_back(command.toString()); }
     bool allowComfortFactorChange(bool add) override { return add ? allowAdd : allowRemove; }

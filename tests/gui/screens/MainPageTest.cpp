@@ -100,7 +100,7 @@ TEST(MainPageTest, TheWorkspacePageTheCommandsNameIsTheGroupsAndAWipeDropsIt) {
     ScreenGui gui;
     gui.mainPage().setWorkspaceUrl(std::string("https://ws.example/join"));
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::optional<std::string>("https://ws.example/join"));
-    gui.WebGuiScreens::wipe();
+    gui.Screens::wipe();
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
 }

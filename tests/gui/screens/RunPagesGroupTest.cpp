@@ -85,7 +85,7 @@ TEST_F(RunPagesGroupTest, TheResultOverATabsPageHasTheWindow) {
     gui->setScreen(VornCommand::BROWSER);
     ASSERT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
     run().beginRun(true);  // the page's launch link
-    (void)gui->endRun(WebGuiScreens::RunEnd{});
+    (void)gui->endRun(Screens::RunEnd{});
     showResult();
     EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::AUTH);
     leave(VornCommand::BROWSER);
@@ -143,14 +143,14 @@ TEST_F(RunPagesGroupTest, TheWorkingPageSaysTheCodeIsEnteredOnTheOtherDeviceWhil
     const std::string server = res(&VornRes::get_working_server);
     struct Row {
         const char* name;
-        std::function<void(WebGuiScreens&)> ends;
+        std::function<void(Screens&)> ends;
     };
     const Row rows[] = {
-        {"the link's word", [](WebGuiScreens& g) { g.displayOtherCodeWait(false); }},
-        {"the link went through", [](WebGuiScreens& g) { g.signalReplicaFinish(); }},
-        {"the link failed", [](WebGuiScreens& g) { g.cancelReplicaUse(); }},
-        {"the run's end", [](WebGuiScreens& g) { g.runPages().endRun(RunPages::RunEnd{}); }},
-        {"a new run", [](WebGuiScreens& g) { g.runPages().beginRun(); }},
+        {"the link's word", [](Screens& g) { g.displayOtherCodeWait(false); }},
+        {"the link went through", [](Screens& g) { g.signalReplicaFinish(); }},
+        {"the link failed", [](Screens& g) { g.cancelReplicaUse(); }},
+        {"the run's end", [](Screens& g) { g.runPages().endRun(RunPages::RunEnd{}); }},
+        {"a new run", [](Screens& g) { g.runPages().beginRun(); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -16,7 +16,7 @@ using test::ValuesGui;
 
 TEST(UserCommandTest, TheDialogWithoutAPageHoldsOnlyCancel) {
     ValuesGui gui;
-    const std::string html = gui.WebGuiScreens::htmlUBCDialog();
+    const std::string html = gui.Screens::htmlUBCDialog();
     EXPECT_NE(html.find("Edit Auto login"), std::string::npos);
     EXPECT_NE(html.find("button=0"), std::string::npos);
     EXPECT_EQ(html.find("Capture"), std::string::npos);
@@ -26,7 +26,7 @@ TEST(UserCommandTest, TheDialogShowsTheCapturedSlots) {
     ValuesGui gui;
     gui.tabs->addTab(std::optional<std::string>("https://shop.example/login"));
     gui.contentUrl = "https://shop.example/login";
-    std::string html = gui.WebGuiScreens::htmlUBCDialog();
+    std::string html = gui.Screens::htmlUBCDialog();
     std::size_t count = 0;
     for (std::size_t at = html.find("NOT SELECTED"); at != std::string::npos; at = html.find("NOT SELECTED", at + 1)) {
         ++count;
@@ -41,7 +41,7 @@ TEST(UserCommandTest, TheDialogShowsTheCapturedSlots) {
     EXPECT_EQ(user->getType(), ControlType::USER);
     EXPECT_EQ(user->getDisplayName(), std::optional<std::string>("User: shop.example"));
     EXPECT_EQ(user->getSpid(), std::optional<std::string>("home.example"));
-    html = gui.WebGuiScreens::htmlUBCDialog();
+    html = gui.Screens::htmlUBCDialog();
     EXPECT_NE(html.find("<span class='green'>user (id)</span>"), std::string::npos) << html;
     EXPECT_NE(html.find("<span class='green'> ()</span>"), std::string::npos);
     EXPECT_NE(html.find("Service URL: <span class='green'>https://shop.example/login</span>"), std::string::npos);
