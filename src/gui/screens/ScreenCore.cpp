@@ -20,11 +20,6 @@ VornGuiPrefs ScreenCore::getPrefs() {
     return out;
 }
 
-void ScreenCore::stopAlerts() {
-    cancelSoundPlay();
-    cancelVibration();
-}
-
 std::int32_t ScreenCore::setupStep() {
     const auto prefs = getPrefsRecord();
     return prefs ? prefs->getSetup() : 0;

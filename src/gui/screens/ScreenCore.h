@@ -58,9 +58,6 @@ public:
     void initVibration() override {}
     void cancelSoundPlay() override {}
     void cancelVibration() override {}
-
-protected:
-    void stopAlerts() override;
 };
 
 }  // namespace vorn

@@ -9,53 +9,7 @@ namespace vorn {
 
 using webgui_detail::TAG;
 
-void ScreenDialogs::cleanup() {
-    {
-        std::lock_guard lock(guiMutex());
-        dialogs_.closeOpenDialog(false);
-        context().renewButtons();
-    }
-    refreshResources();
-}
-
-void ScreenDialogs::processButton(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = context().pressedButton(answer, false);
-    if (button && button->getAction()) {
-        invokeLater(button->getAction());
-        return;
-    }
-    dialogs_.closeOpenDialog(true);
-}
-
-void ScreenDialogs::processSelection(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = context().pressedButton(answer, true);
-    if (!button) {
-        dialogs_.closeOpenDialog(true);
-        return;
-    }
-    dialogs_.setByteResponse(button->getValue());
-    if (button->getAction()) {
-        invokeLater(button->getAction());
-    } else {
-        dialogs_.closeOpenDialog(true);
-    }
-}
-
-void ScreenDialogs::setPin(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = context().pressedButton(answer, true);
-    if (!button) {
-        Log::d(TAG, "setPin: no key " + std::to_string(answer));
-        return;
-    }
-    if (button->getType() == ButtonType::KEYBOARD) {
-        addRealChosen(button->getAnswer());
-        return;
-    }
-    dialogs_.addByteAnswer(button->getValue());
-}
+void ScreenDialogs::cleanup() { dialogs_.cleanup(); }
 
 void ScreenDialogs::cleanButtons() {
     std::lock_guard lock(guiMutex());

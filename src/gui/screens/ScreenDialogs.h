@@ -85,15 +85,6 @@ public:
     void setAnswerStr(std::optional<std::string> text) { dialogs_.setAnswerStr(std::move(text)); }
     std::optional<std::string> getAnswerStr() const { return dialogs_.getAnswerStr(); }
     OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
-    // A button with an action runs it on its own thread and the dialog stays
-    // open; otherwise (no such button, or none with an action) the open
-    // dialog is answered.
-    void processButton(std::int32_t answer) override;
-    void processSelection(std::int32_t answer) override;
-    // A keyboard cell is recorded by the open picture keyboard; any other key
-    // adds its value and the divider to the byte answer. An unknown key does
-    // nothing (one log line).
-    void setPin(std::int32_t answer) override;
     // Empties both registries, unless a dialog is open (its buttons stay).
     void cleanButtons() override;
     // The spinner shown while a run works (display mode AUTH).
@@ -107,8 +98,6 @@ public:
 
 protected:
     void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
-    // The open picture keyboard records a tapped cell (the code screens').
-    virtual void addRealChosen(std::int32_t answer) = 0;
 
 private:
     RunPages runPages_{context(), *this, *this};

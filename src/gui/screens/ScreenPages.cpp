@@ -80,7 +80,6 @@ void ScreenPages::hideQRCode() { codes_.hideQRCode(); }
 
 void ScreenPages::startScan() { codes_.startScan(); }
 
-void ScreenPages::enterCode() { codes_.enterCode(); }
 
 void ScreenPages::takeCode(const std::string& text) { CodeScreens::takeCode(text); }
 
@@ -89,7 +88,6 @@ OptBytes ScreenPages::getPictureBoardStory(PictureBoardModelPort& board, const T
     return codes_.getPictureBoardStory(board, title, text, mode);
 }
 
-void ScreenPages::addRealChosen(std::int32_t answer) { codes_.addRealChosen(answer); }
 
 OptBytes ScreenPages::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                            const std::vector<OptBytes>& pictures) {

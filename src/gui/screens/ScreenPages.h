@@ -35,9 +35,6 @@ public:
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void hideQRCode() override;
     void startScan() override;
-    // The code's text typed in (or pasted) in place of scanning its picture;
-    // asks on the calling thread, which must not be the dispatch thread.
-    void enterCode() override;
     // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
     void takeCode(const std::string& text) override;
     CodeScreens& codes() { return codes_; }
@@ -100,10 +97,6 @@ public:
     void browserBookmark() override {}
     virtual std::string manageStyle();
     virtual std::string manageJs();
-
-protected:
-    // The open picture keyboard records a tapped cell.
-    void addRealChosen(std::int32_t answer) override;
 
 private:
     CodeScreens codes_{context(), *this, *this, dialogs()};

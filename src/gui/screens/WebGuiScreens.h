@@ -236,7 +236,8 @@ private:
     SettingsScreens settings_{context(), *this, *this, dialogs(), runPages()};
     ProviderValues values_{context(), *this, *this, dialogs(), tabStrip()};
     UserCommand userCommand_{context(), *this, *this, dialogs(), values_};
-    ControlAddresses controls_{context(), *this, *this, dialogs(), topBar(), tabStrip(), userCommand_, settings_, values_};
+    ControlAddresses controls_{context(), *this, *this, dialogs(), codes(), topBar(), tabStrip(),
+                               userCommand_, settings_, values_};
     ContentAddresses content_{context(), *this, *this, dialogs(), topBar(), tabStrip(), values_, controls_};
 };
 
