@@ -95,8 +95,8 @@ public:
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
     void browserBookmark() override {}
-    virtual std::string manageStyle();
-    virtual std::string manageJs();
+    std::string manageStyle() override;
+    std::string manageJs() override;
 
 private:
     CodeScreens codes_{context(), *this, *this, dialogs()};

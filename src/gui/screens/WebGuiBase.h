@@ -64,7 +64,6 @@ public:
     std::optional<std::string> getMyVornAddressLink() override;
     std::optional<std::string> getSyncServer() override { return getMyVornAddress(); }
     std::optional<std::string> getMyVornAddress() override { return std::string(); }
-    virtual std::string getMyVornDefaultAddress() { return std::string(); }
     std::string getVersion() override { return std::string(); }
 
     WebGuiAction processUrl(const std::string& url) { return processControlUrl(url); }

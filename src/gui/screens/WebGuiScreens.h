@@ -85,7 +85,7 @@ public:
     // No screen (a command text that names none) changes nothing.
     void setScreen(std::optional<VornCommand> screen) override;
     void stopScan() override;
-    virtual void loadMyVorn(const std::string& path);
+    void loadMyVorn(const std::string& path) override;
 
 
     // ---- a run's end as the screens show it
@@ -99,7 +99,7 @@ public:
 
     // ---- the external view: a page the filter wants seen outside the tabs;
     // `closed` runs once the user has closed it. Nothing here (one log line).
-    virtual void openExternalPage(const std::string& url, std::function<void()> closed);
+    void openExternalPage(const std::string& url, std::function<void()> closed) override;
 
     // ---- settings and the login operations the commands start
     // None here; the platform binding makes one over its core environment.
@@ -128,7 +128,6 @@ public:
 
     // ---- the content view's hooks (the binding's; none here)
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
-    virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     void executeSrcipt(const std::string& /*script*/) override {}
 
     // ---- the screens of the settings and the user command

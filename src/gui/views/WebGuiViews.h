@@ -107,9 +107,6 @@ public:
     // The page of the current content view becomes a favourite (address and
     // title, no picture); a failure is logged and dropped.
     void browserBookmark() override;
-    std::string getMyVornDefaultAddress() override { return myVornDefaultAddress_; }
-    void setMyVornDefaultAddress(std::string host) { myVornDefaultAddress_ = std::move(host); }
-    std::optional<std::string> getGovServerPrefix() override { return std::string(); }
     // The connection test a page must pass before it is loaded (passes by default).
     void setConnectionTest(std::function<bool(const std::string&)> test) { connectionTest_ = std::move(test); }
 
@@ -182,7 +179,6 @@ private:
     mutable std::mutex envMutex_;
     std::shared_ptr<VornCoreEnv> coreEnv_;
     std::atomic<bool> closed_{false};
-    std::string myVornDefaultAddress_ = "home.invalid";
     std::function<bool(const std::string&)> connectionTest_;
 
     mutable std::mutex btMutex_;
