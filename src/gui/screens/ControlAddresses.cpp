@@ -56,7 +56,7 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         return dispatchOther(url, std::move(action));
     }
     if (directive->has("command")) {
-        flow_.processCommand(*directive, action);
+        processCommand(*directive, action);
         return action;
     }
     std::int32_t number = 0;

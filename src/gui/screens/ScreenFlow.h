@@ -9,8 +9,6 @@
 #include "core/ports/VornCoreStoreEnv.h"
 #include "core/records/VornCoreBrowserVariable.h"
 #include "gui/commands/ServerCommands.h"
-#include "gui/navigation/DirectiveUrl.h"
-#include "gui/navigation/WebGuiAction.h"
 #include "gui/screens/VornCommand.h"
 #include "vocabulary/protocol/VornReturnCode.h"
 
@@ -68,9 +66,7 @@ public:
     virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) = 0;
     // Whether a script matched for that page and tab may still run there.
     virtual bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) = 0;
-    // The command branch of the control view's directives, and the login
-    // operations its commands start (on a task of their own).
-    virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action) = 0;
+    // The login operations the control view's commands start (on a task of their own).
     virtual void runLocalFactorTask(VornCommand command) = 0;
     virtual bool allowComfortFactorChange(bool add) = 0;
 };

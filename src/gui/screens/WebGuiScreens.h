@@ -200,11 +200,6 @@ public:
     static constexpr std::int64_t PRE_AUTH_MILLIS = ContentAddresses::PRE_AUTH_MILLIS;
 
 protected:
-    // The command branch of the dispatcher: the search position reset, the
-    // scanner stopped unless the command is SCAN, then the command. Here every
-    // command that names a screen shows it (REFRESH); an unknown one does
-    // nothing (NTD, one log line).
-    void processCommand(const DirectiveUrl& directive, WebGuiAction& action) override;
     // The background work of the login commands (CHANGE_PF, ADD_CF,
     // REMOVE_CF, RECOVER_VORN, RECOVER_PF), on a task's own thread.
     void runLocalFactorTask(VornCommand command) override;

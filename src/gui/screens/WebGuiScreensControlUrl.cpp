@@ -9,10 +9,6 @@ namespace vorn {
 
 WebGuiAction WebGuiScreens::processControlUrl(const std::string& url) { return controls_.processControlUrl(url); }
 
-void WebGuiScreens::processCommand(const DirectiveUrl& directive, WebGuiAction& action) {
-    controls_.processCommand(directive, action);
-}
-
 void WebGuiScreens::openExternalPage(const std::string& url, std::function<void()> /*closed*/) {
     ControlAddresses::openExternalPage(url);
 }

@@ -22,19 +22,14 @@ namespace {
 
 using Type = WebGuiActionType;
 
-// The control addresses with the hooks they reach through their host
-// recorded: what a binding or a test overrides still decides.
+// The control addresses with the login operations they reach through the
+// flow recorded: what a binding or a test overrides still decides.
 class ControlGui : public test::ValuesGui {
 public:
     ~ControlGui() override { close(); }
-    void processCommand(const DirectiveUrl& directive, WebGuiAction& action) override {
-        commands.push_back(directive.get("command").value_or("<none>"));
-        WebGuiScreens::processCommand(directive, action);
-    }
     void runLocalFactorTask(VornCommand command) override { tasks.push_back(command.toString()); }
     bool allowComfortFactorChange(bool add) override { return add ? allowAdd : allowRemove; }
 
-    std::vector<std::string> commands;
     std::vector<std::string> tasks;
     bool allowAdd = false;
     bool allowRemove = true;
@@ -45,31 +40,35 @@ TEST(ControlAddressesTest, EachAddressGivesItsActionThroughTheHostsHooks) {
         std::string url;
         Type type;
         std::string target;  // the action's address
-        std::vector<std::string> commands;
+        bool command;  // the command branch ran: it resets the search position
         std::vector<std::string> tasks;
     };
     const std::string search = "https://www.google.com/search?q=";
     const std::vector<Row> rows = {
-        {"http://vorndirective?command=CHANGE_PF", Type::NTD, "", {"CHANGE_PF"}, {"CHANGE_PF"}},
-        {"http://vorndirective?command=ADD_CF", Type::NTD, "", {"ADD_CF"}, {}},  // not allowed
-        {"http://vorndirective?command=REMOVE_CF", Type::NTD, "", {"REMOVE_CF"}, {"REMOVE_CF"}},
-        {"http://vorndirective?command=NO_SUCH", Type::NTD, "", {"NO_SUCH"}, {}},
-        {"http://vorndirective?command=SETTINGS", Type::REFRESH, "", {"SETTINGS"}, {}},
-        {"http://vorndirective?openurl=shop.example", Type::OPEN, "https://shop.example", {}, {}},
-        {"http://vorndirective?openurl=cats", Type::OPEN, search + "cats", {}, {}},
-        {"http://vorndirective?search=mail", Type::OPEN, "https://mail.example/", {}, {}},
-        {"https://load?shop.example/a", Type::OPEN, "https://shop.example/a", {}, {}},
-        {"https://load", Type::NTD, "", {}, {}},
-        {"https://x.example/?INNER_URI=kelmar://run", Type::KELMAR, "kelmar://run", {}, {}},
-        {"file:///etc/passwd", Type::NTD, "file:///etc/passwd", {}, {}},
+        {"http://vorndirective?command=CHANGE_PF", Type::NTD, "", true, {"CHANGE_PF"}},
+        {"http://vorndirective?command=ADD_CF", Type::NTD, "", true, {}},  // not allowed
+        {"http://vorndirective?command=REMOVE_CF", Type::NTD, "", true, {"REMOVE_CF"}},
+        {"http://vorndirective?command=NO_SUCH", Type::NTD, "", true, {}},
+        {"http://vorndirective?command=SETTINGS", Type::REFRESH, "", true, {}},
+        {"http://vorndirective?openurl=shop.example", Type::OPEN, "https://shop.example", false, {}},
+        {"http://vorndirective?openurl=cats", Type::OPEN, search + "cats", false, {}},
+        {"http://vorndirective?search=mail", Type::OPEN, "https://mail.example/", false, {}},
+        {"https://load?shop.example/a", Type::OPEN, "https://shop.example/a", false, {}},
+        {"https://load", Type::NTD, "", false, {}},
+        {"https://x.example/?INNER_URI=kelmar://run", Type::KELMAR, "kelmar://run", false, {}},
+        {"file:///etc/passwd", Type::NTD, "file:///etc/passwd", false, {}},
     };
     for (const auto& row : rows) {
         ControlGui gui;
         gui.tables().addBookmark(std::string("https://mail.example/"), std::string("mail"), std::nullopt);
+        gui.topBar().setSearchPosition(3);
         const WebGuiAction action = gui.controlAddresses().processControlUrl(row.url);
         EXPECT_EQ(action.getActionType(), std::optional<Type>(row.type)) << row.url;
         EXPECT_EQ(action.getUrl(), row.target) << row.url;
-        EXPECT_EQ(gui.commands, row.commands) << row.url;
+        EXPECT_EQ(gui.topBar().getSearchPosition(), row.command ? 0 : 3) << row.url;
+        if (row.url.ends_with("SETTINGS")) {
+            EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
+        }
         EXPECT_EQ(gui.tasks, row.tasks) << row.url;
     }
 }
@@ -118,7 +117,7 @@ protected:
 TEST_F(ControlAddressesAlone, AnAnswerStopsTheAlertAndAnswersTheOpenDialog) {
     struct Row {
         std::string query;
-        std::vector<std::string> calls;  // asked of the flow
+        std::vector<std::string> calls;  // asked of the flow: none
         bool alertsStop;
         bool answered;  // the open dialog closed with the answers given
         std::int32_t answer;
@@ -136,7 +135,7 @@ TEST_F(ControlAddressesAlone, AnAnswerStopsTheAlertAndAnswersTheOpenDialog) {
         {"pin=4", {}, true, false, 0, std::nullopt, key},
         {"pin=9", {}, true, false, 0, std::nullopt, std::nullopt},  // no such key
         {"pin=x", {}, true, false, 0, std::nullopt, std::nullopt},  // no number: nothing is pressed
-        {"command=SETTINGS", {"command SETTINGS"}, false, false, 0, std::nullopt, std::nullopt},
+        {"command=SETTINGS", {}, false, false, 0, std::nullopt, std::nullopt},
     };
     for (const auto& row : rows) {
         screens.flow.calls.clear();
@@ -156,6 +155,10 @@ TEST_F(ControlAddressesAlone, AnAnswerStopsTheAlertAndAnswersTheOpenDialog) {
         EXPECT_EQ(screens.dialogs().getAnswer(), row.answer) << row.query;
         EXPECT_EQ(screens.dialogs().getAnswerStr(), row.text) << row.query;
         EXPECT_EQ(screens.dialogs().getByteResponse(), row.bytes) << row.query;
+        if (row.query.starts_with("command=")) {
+            ASSERT_FALSE(screens.flow.screens.empty());
+            EXPECT_EQ(screens.flow.screens.back(), VornCommand::SETTINGS);
+        }
         EXPECT_EQ(ticket->isClosed(), row.answered) << row.query;
         EXPECT_EQ(screens.dialogs().getDialog().has_value(), !row.answered) << row.query;
         if (row.answered) {

@@ -41,9 +41,6 @@ public:
     bool mayRunOn(const std::optional<std::string>& /*page*/, const std::optional<std::string>& /*tab*/) override {
         return scriptsMayRun;
     }
-    void processCommand(const DirectiveUrl& directive, WebGuiAction& /*action*/) override {
-        calls.push_back("command " + directive.get("command").value_or("<none>"));
-    }
     void runLocalFactorTask(VornCommand command) override { calls.push_back("task " + command.toString()); }
     bool allowComfortFactorChange(bool /*add*/) override { return comfortChangeAllowed; }
 
@@ -78,7 +75,7 @@ public:
     std::vector<std::vector<VornCoreBrowserVariable>> writes;
     VornReturnCode writeCode = VornReturnCode::VORN_RC_OK;
     bool scriptsMayRun = true;
-    // The commands and tasks asked for, in order.
+    // The tasks asked for, in order.
     std::vector<std::string> calls;
     bool comfortChangeAllowed = false;
 
