@@ -84,6 +84,9 @@ public:
     virtual void initVibration() = 0;
     virtual void cancelSoundPlay() = 0;
     virtual void cancelVibration() = 0;
+    // The current content view loads the address the screens have just
+    // shown the browser for.
+    virtual void loadContent(const std::string& address) = 0;
     // The page's style sheet and script, as links or inline.
     virtual std::string manageStyle() = 0;
     virtual std::string manageJs() = 0;

@@ -113,6 +113,7 @@ public:
     bool setHomeVuxUrl(const std::optional<std::string>& /*url*/) { return false; }
     void cancelBringFront() {}
     virtual void loadPage(const std::string& url) = 0;
+    void loadContent(const std::string& /*address*/) override {}
     virtual bool canUpload(const std::optional<std::string>& /*url*/) { return true; }
     virtual bool canDownload(const std::optional<std::string>& /*url*/) { return true; }
     virtual bool checkRegex(const std::string& /*pattern*/, const std::string& /*text*/) { return false; }

@@ -227,15 +227,21 @@ void WebGuiScreens::stopScan() {
     refreshResources();
 }
 
-void WebGuiScreens::loadPage(const std::string& url) {
+void WebGuiScreens::loadPage(const std::string& given) {
+    const std::string url = ContentAddresses::contentAddress(given);
     Log::d(TAG, "loadPage: " + LogRedact::url(url));
-    if (const auto tabs = tabStrip().getTabControl()) {
-        if (const auto tab = tabs->getCurrent()) {
-            tab->addHistory(url, url, false);
+    try {
+        if (const auto tabs = tabStrip().getTabControl()) {
+            if (const auto tab = tabs->getCurrent()) {
+                tab->addHistory(url, url, false);
+            }
         }
+        setScreen(VornCommand::BROWSER);
+        setDisplayMode(DisplayMode::BROWSER);
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("loadPage: ") + error.what());
     }
-    setScreen(VornCommand::BROWSER);
-    setDisplayMode(DisplayMode::BROWSER);
+    loadContent(url);
 }
 
 void WebGuiScreens::loadMyVorn(const std::string& path) {

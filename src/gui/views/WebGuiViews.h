@@ -80,10 +80,9 @@ public:
     // ---- layout and pages
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override;
-    // Loads the address as given, except one that begins encoded
-    // ("https%3A%2F%2", "http%3A%2F%2"), which is decoded first.
-    void loadPage(const std::string& url) override;
-    static std::string contentAddress(const std::string& url);
+    // The current tab's view loads the address (a shipped page shows in
+    // place; one that fails the connection test gives the not-found page).
+    void loadContent(const std::string& address) override;
     void setPageNotFound();
     // The shipped page behind a help link's address (guide, licences); none
     // for any other address or when the page is not loaded.

@@ -54,6 +54,7 @@ public:
     void initVibration() override { alerts.push_back("vibration"); }
     void cancelSoundPlay() override { alerts.push_back("sound ends"); }
     void cancelVibration() override { alerts.push_back("vibration ends"); }
+    void loadContent(const std::string& address) override { contents.push_back(address); }
     std::string manageStyle() override { return style; }
     std::string manageJs() override { return script; }
     void loadMyVorn(const std::string& path) override { homePages.push_back(path); }
@@ -94,6 +95,7 @@ public:
     std::vector<std::string> alerts;
     std::string style = "<link rel='stylesheet' href='style.css'>";
     std::string script = "<script src='vorn.js' type='text/javascript'></script>";
+    std::vector<std::string> contents;
     std::vector<std::string> homePages;
     std::vector<std::string> externalPages;
     std::function<void()> externalClosed;
