@@ -40,8 +40,8 @@ public:
     virtual std::int32_t setupStep() = 0;
 
     // ---- asked by the dialogs' and pages' groups
-    // Their owners are built after the asking group and take it (the tab
-    // strip, the run pages, the code screens), so they meet here.
+    // Their owners are built after the asking group, most of them over it
+    // (the tab strip's, the run pages'), so they meet here.
     // The address bar's typed text (the top bar's): each change of the tab set clears it.
     virtual void setSearchText(std::string text) = 0;
     // Whether the page stays out of the history and the saved tabs; the
