@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../localfactor/PictureBoardFixture.h"
 #include "TestGui.h"
 #include "platform/run/Sleeper.h"
 #include "vocabulary/errors/Exception.h"
@@ -305,25 +306,27 @@ TEST(AnswersTest, KeysBuildAByteAnswer) {
 }
 
 // Keyboard cells go to the open picture keyboard, not to the byte answer.
-class KeyboardGui : public TestGui {
-public:
-    ~KeyboardGui() override { close(); }
-    std::vector<std::int32_t> chosen;
-
-protected:
-    void addRealChosen(std::int32_t answer) override { chosen.push_back(answer); }
-};
-
 TEST(AnswersTest, KeyboardCellsAreRecordedByTheKeyboard) {
-    KeyboardGui gui;
-    gui.openDialog([&] {
-        gui.context().addPinButton(5, std::string("pin-5"), Bytes{1}, ButtonType::KEYBOARD);
-        return std::string("<p>k</p>");
+    TestGui gui;
+    test::BoardPlace place;
+    auto board = place.stored();
+    auto expectedBoard = place.board();
+    ASSERT_TRUE(expectedBoard->load(test::BOARD_ID));
+    const Bytes expected = test::press(*expectedBoard, {5, 5});
+    ASSERT_TRUE(board->load(test::BOARD_ID));
+    board->setEntryProfile();
+    const int seen = gui.refreshes();
+    auto code = std::async(std::launch::async, [&] {
+        return gui.getPictureBoardStory(*board, std::string("Code"), std::string("Tap"), std::string("pc"), 0);
     });
+    gui.waitForRefreshAfter(seen);
+    ASSERT_NE(gui.updateDialog().find("pin-box"), std::string::npos);  // the keys are registered
     tap(gui, "pin=5");
     tap(gui, "pin=5");
-    EXPECT_EQ(gui.chosen, (std::vector<std::int32_t>{5, 5}));
     EXPECT_EQ(gui.getByteResponse(), std::nullopt);
+    tap(gui, "button=1");
+    ASSERT_EQ(code.wait_for(WATCHDOG), std::future_status::ready);
+    EXPECT_EQ(code.get(), std::optional<Bytes>(expected));
 }
 
 TEST(AnswersTest, ASelectionGivesItsValue) {

@@ -208,7 +208,7 @@ TEST_F(BindingTest, OnlyAnAddressThatBeginsEncodedIsDecodedBeforeItLoads) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.given);
-        EXPECT_EQ(WebGuiViews::contentAddress(row.given), row.loaded);
+        EXPECT_EQ(ContentAddresses::contentAddress(row.given), row.loaded);
     }
     gui.loadPage("https%3A%2F%2Fbank.example%2F");
     gui.loadPage("https://site.example/a%20b");

@@ -231,7 +231,7 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
              ASSERT_TRUE(user.waitForId("pin-box"));
          }},
         {"the keyboard", nullptr, "pin-box", [this] { answered("cancel"); }},
-        {"a typed code", [this] { dialog([this] { (void)gui->enterCode(); }); }, "vorn-text-input",
+        {"a typed code", [this] { dialog([this] { gui->codes().enterCode(); }); }, "vorn-text-input",
          [this] { answered("back"); }},
     };
     const auto shownTexts = [&](const Screen& s) {

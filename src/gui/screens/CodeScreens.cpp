@@ -113,7 +113,7 @@ void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()>
 
 void CodeScreens::hideQRCode() {
     Log::d(TAG, "hideQRCode");
-    flow_.cleanup();
+    dialogs_.cleanup();
 }
 
 void CodeScreens::startScan() {
@@ -212,6 +212,20 @@ void CodeScreens::addRealChosen(std::int32_t answer) {
     } catch (const Exception&) {
         Log::d(TAG, "addRealChosen: no such picture");
     }
+}
+
+void CodeScreens::setPin(std::int32_t answer) {
+    std::lock_guard lock(context_.guiMutex());
+    const auto button = context_.pressedButton(answer, true);
+    if (!button) {
+        Log::d(TAG, "setPin: no key " + std::to_string(answer));
+        return;
+    }
+    if (button->getType() == ButtonType::KEYBOARD) {
+        addRealChosen(button->getAnswer());
+        return;
+    }
+    dialogs_.addByteAnswer(button->getValue());
 }
 
 std::string CodeScreens::htmlPersonalCodeDialog() {

@@ -66,6 +66,10 @@ public:
     bool htmlPictureBoardStoryFirstRun();
     // The open picture keyboard records a tapped cell.
     void addRealChosen(std::int32_t answer);
+    // A key: a keyboard cell is recorded by the open picture keyboard; any
+    // other key adds its value and the divider to the byte answer. An
+    // unknown key does nothing (one log line).
+    void setPin(std::int32_t answer);
     std::string htmlPersonalCodeDialog();
     // The first place the divider starts at; -1 when it is not there.
     static std::int32_t findArrayDivider(const Bytes& data, const Bytes& divider);

@@ -24,6 +24,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
 #include "foundation/text/StringUtils.h"
+#include "foundation/text/URLDecoder.h"
 #include "foundation/text/URLEncoder.h"
 #include "foundation/lang/VornRes.h"
 #include "gui/navigation/MethodUrl.h"
@@ -323,6 +324,17 @@ std::shared_ptr<ServerCommand> ContentAddresses::getServerCommand(const VornServ
         }
     }
     return nullptr;
+}
+
+std::string ContentAddresses::contentAddress(const std::string& url) {
+    if (url.rfind("https%3A%2F%2", 0) != 0 && url.rfind("http%3A%2F%2", 0) != 0) {
+        return url;
+    }
+    try {
+        return URLDecoder::decode(url);
+    } catch (const std::exception&) {
+        return url;  // escapes that are no text: as given
+    }
 }
 
 bool ContentAddresses::isFilteredUrl(const std::optional<std::string>& url) {

@@ -70,6 +70,9 @@ public:
     // Whether the classifier acts on the address itself (a directive or a
     // load link): from a content page only for a link the user clicked.
     static bool isContentDirective(const std::string& url);
+    // The address a content view loads: one that begins encoded
+    // ("https%3A%2F%2", "http%3A%2F%2") decoded, any other as given.
+    static std::string contentAddress(const std::string& url);
     bool processReturnUrl(const std::string& url);
     // Whether the current content page lies under the home server's address.
     bool isMyvorn();

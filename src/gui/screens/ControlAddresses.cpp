@@ -2,6 +2,7 @@
 #include "gui/screens/ControlAddresses.h"
 
 #include "gui/screens/ProviderValues.h"
+#include "gui/screens/CodeScreens.h"
 #include "gui/screens/DialogDesk.h"
 #include "gui/screens/SettingsScreens.h"
 #include "gui/screens/TabStrip.h"
@@ -56,35 +57,35 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         return dispatchOther(url, std::move(action));
     }
     if (directive->has("command")) {
-        flow_.processCommand(*directive, action);
+        processCommand(*directive, action);
         return action;
     }
     std::int32_t number = 0;
     if (directive->has("pin")) {
-        flow_.stopAlerts();
+        dialogs_.stopAlerts();
         if (parseNumber(*directive, "pin", number)) {
-            flow_.setPin(number);
+            codes_.setPin(number);
         }
         return action;
     }
     if (directive->has("selection")) {
-        flow_.stopAlerts();
+        dialogs_.stopAlerts();
         if (parseNumber(*directive, "selection", number)) {
-            flow_.processSelection(number);
+            dialogs_.processSelection(number);
         }
         return action;
     }
     if (directive->has("button")) {
-        flow_.stopAlerts();
+        dialogs_.stopAlerts();
         if (parseNumber(*directive, "button", number)) {
             std::lock_guard lock(context_.guiMutex());
             dialogs_.setAnswer(number);
-            flow_.processButton(number);
+            dialogs_.processButton(number);
         }
         return action;
     }
     if (directive->has("textresult")) {
-        flow_.stopAlerts();
+        dialogs_.stopAlerts();
         const auto text = directive->get("textresult");
         if (!text) {
             Log::d(TAG, "processControlUrl: textresult is no valid text");
@@ -94,7 +95,7 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
             std::lock_guard lock(context_.guiMutex());
             dialogs_.setAnswerStr(text);
             dialogs_.setAnswer(1);  // a text always answers as button 1
-            flow_.processButton(1);
+            dialogs_.processButton(1);
         }
         binding_.refreshResources();
         return action;
@@ -254,7 +255,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         case VornCommand::ENTER_CODE:
             // The question waits for the user: not on this thread.
-            binding_.invokeLater([this] { flow_.enterCode(); });
+            binding_.invokeLater([this] { codes_.enterCode(); });
             ntd();
             return;
         case VornCommand::BROWSER_BOOKMARK:

@@ -17,6 +17,7 @@
 #include "gui/views/DisplayMode.h"
 
 namespace vorn {
+class CodeScreens;
 class DialogDesk;
 class LoginProcessor;
 class ProviderValues;
@@ -38,15 +39,17 @@ class VornServiceRecord;
 class ControlAddresses {
 public:
     // A button or a typed text is answered under the screens' GUI lock; the
-    // answer goes to the dialog desk, the address bar's text to the top bar,
-    // the tab commands to the tab strip.
+    // answer goes to the dialog desk (a key and a typed code to the code
+    // screens), the address bar's text to the top bar, the tab commands to
+    // the tab strip.
     ControlAddresses(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs,
-                     TopBar& topBar, TabStrip& tabs, UserCommand& userCommand, SettingsScreens& settings,
-                     ProviderValues& values)
+                     CodeScreens& codes, TopBar& topBar, TabStrip& tabs, UserCommand& userCommand,
+                     SettingsScreens& settings, ProviderValues& values)
         : context_(context),
           binding_(binding),
           flow_(flow),
           dialogs_(dialogs),
+          codes_(codes),
           topBar_(topBar),
           tabs_(tabs),
           userCommand_(userCommand),
@@ -80,6 +83,7 @@ private:
     ScreenBinding& binding_;
     ScreenFlow& flow_;
     DialogDesk& dialogs_;
+    CodeScreens& codes_;
     TopBar& topBar_;
     TabStrip& tabs_;
     UserCommand& userCommand_;

@@ -251,6 +251,40 @@ void DialogDesk::addByteAnswer(const OptBytes& value) {
     byteResponse_->insert(byteResponse_->end(), divider.begin(), divider.end());
 }
 
+void DialogDesk::cleanup() {
+    {
+        std::lock_guard lock(context_.guiMutex());
+        closeOpenDialog(false);
+        context_.renewButtons();
+    }
+    binding_.refreshResources();
+}
+
+void DialogDesk::processButton(std::int32_t answer) {
+    std::lock_guard lock(context_.guiMutex());
+    const auto button = context_.pressedButton(answer, false);
+    if (button && button->getAction()) {
+        binding_.invokeLater(button->getAction());
+        return;
+    }
+    closeOpenDialog(true);
+}
+
+void DialogDesk::processSelection(std::int32_t answer) {
+    std::lock_guard lock(context_.guiMutex());
+    const auto button = context_.pressedButton(answer, true);
+    if (!button) {
+        closeOpenDialog(true);
+        return;
+    }
+    setByteResponse(button->getValue());
+    if (button->getAction()) {
+        binding_.invokeLater(button->getAction());
+    } else {
+        closeOpenDialog(true);
+    }
+}
+
 // ---- the questions and cards
 
 namespace {

@@ -66,6 +66,9 @@ public:
     // Drops the markup and closes the open ticket: with the answers given
     // (a tap), else as cancelled.
     void closeOpenDialog(bool answered);
+    // The open dialog closes (cancelled), both registries are renewed and the
+    // page is drawn again.
+    void cleanup();
     // Under the GUI lock: cancels any open dialog, renews both registries,
     // resets the answers (0, no text, no bytes), runs `build` (which registers
     // the buttons and returns the markup) and opens the dialog with it.
@@ -105,6 +108,13 @@ public:
     void resetByteResponse();
     // A key's value and the divider after it join the byte answer.
     void addByteAnswer(const OptBytes& value);
+    // A button with an action runs it on a task of its own and the dialog
+    // stays open; otherwise (no such button, or none with an action) the
+    // open dialog is answered. A selection's value becomes the byte answer.
+    void processButton(std::int32_t answer);
+    void processSelection(std::int32_t answer);
+    // The alert of an open question ends (the user answers it).
+    void stopAlerts();
 
     // ---- the questions and cards
     std::int32_t verifyDialog(const Text& text, const Text& title);
@@ -140,7 +150,6 @@ private:
     // before it, which becomes the last one unless it was AUTH.
     VornCommand showAuth(bool setMode);
     void startAlerts();
-    void stopAlerts();
 
     ScreenContext& context_;
     ScreenBinding& binding_;

@@ -84,6 +84,17 @@ public:
     virtual void initVibration() = 0;
     virtual void cancelSoundPlay() = 0;
     virtual void cancelVibration() = 0;
+    // The current content view loads the address the screens have just
+    // shown the browser for.
+    virtual void loadContent(const std::string& address) = 0;
+    // The page's style sheet and script, as links or inline.
+    virtual std::string manageStyle() = 0;
+    virtual std::string manageJs() = 0;
+    // A page of the home server (the path under its address) in the content view.
+    virtual void loadMyVorn(const std::string& path) = 0;
+    // A page the filter wants seen outside the tabs; `closed` runs once the
+    // user has closed it.
+    virtual void openExternalPage(const std::string& url, std::function<void()> closed) = 0;
     // A background task; returns at once.
     virtual void invokeLater(std::function<void()> task) = 0;
 };

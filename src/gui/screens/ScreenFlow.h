@@ -9,8 +9,6 @@
 #include "core/ports/VornCoreStoreEnv.h"
 #include "core/records/VornCoreBrowserVariable.h"
 #include "gui/commands/ServerCommands.h"
-#include "gui/navigation/DirectiveUrl.h"
-#include "gui/navigation/WebGuiAction.h"
 #include "gui/screens/VornCommand.h"
 #include "vocabulary/protocol/VornReturnCode.h"
 
@@ -42,6 +40,8 @@ public:
     virtual std::int32_t setupStep() = 0;
 
     // ---- asked by the dialogs' and pages' groups
+    // Their owners are built after the asking group, most of them over it
+    // (the tab strip's, the run pages'), so they meet here.
     // The address bar's typed text (the top bar's): each change of the tab set clears it.
     virtual void setSearchText(std::string text) = 0;
     // Whether the page stays out of the history and the saved tabs; the
@@ -51,9 +51,6 @@ public:
     virtual std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url) = 0;
     virtual std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                                      const std::string& tab) = 0;
-    // The open dialog closes (cancelled), both registries are renewed and the
-    // page is drawn again.
-    virtual void cleanup() = 0;
     // Whether the identity store holds no personal code yet, and whether it holds one.
     virtual bool lacksPersonalFactor() = 0;
     virtual bool personalFactorExists() = 0;
@@ -69,17 +66,7 @@ public:
     virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) = 0;
     // Whether a script matched for that page and tab may still run there.
     virtual bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) = 0;
-    // The answers of the control view: the alert of a question stops, then a
-    // key, a selection or a button answers the open dialog (a button with an
-    // action runs it instead); the code typed in place of its scan.
-    virtual void stopAlerts() = 0;
-    virtual void setPin(std::int32_t answer) = 0;
-    virtual void processSelection(std::int32_t answer) = 0;
-    virtual void processButton(std::int32_t answer) = 0;
-    virtual void enterCode() = 0;
-    // The command branch of the control view's directives, and the login
-    // operations its commands start (on a task of their own).
-    virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action) = 0;
+    // The login operations the control view's commands start (on a task of their own).
     virtual void runLocalFactorTask(VornCommand command) = 0;
     virtual bool allowComfortFactorChange(bool add) = 0;
 };

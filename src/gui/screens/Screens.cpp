@@ -127,63 +127,12 @@ VornGuiPrefs Screens::getPrefs() {
     return out;
 }
 
-void Screens::stopAlerts() {
-    cancelSoundPlay();
-    cancelVibration();
-}
-
 std::int32_t Screens::setupStep() {
     const auto prefs = getPrefsRecord();
     return prefs ? prefs->getSetup() : 0;
 }
 
-void Screens::cleanup() {
-    {
-        std::lock_guard lock(guiMutex());
-        dialogs_.closeOpenDialog(false);
-        context().renewButtons();
-    }
-    refreshResources();
-}
-
-void Screens::processButton(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = context().pressedButton(answer, false);
-    if (button && button->getAction()) {
-        invokeLater(button->getAction());
-        return;
-    }
-    dialogs_.closeOpenDialog(true);
-}
-
-void Screens::processSelection(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = context().pressedButton(answer, true);
-    if (!button) {
-        dialogs_.closeOpenDialog(true);
-        return;
-    }
-    dialogs_.setByteResponse(button->getValue());
-    if (button->getAction()) {
-        invokeLater(button->getAction());
-    } else {
-        dialogs_.closeOpenDialog(true);
-    }
-}
-
-void Screens::setPin(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = context().pressedButton(answer, true);
-    if (!button) {
-        Log::d(TAG, "setPin: no key " + std::to_string(answer));
-        return;
-    }
-    if (button->getType() == ButtonType::KEYBOARD) {
-        addRealChosen(button->getAnswer());
-        return;
-    }
-    dialogs_.addByteAnswer(button->getValue());
-}
+void Screens::cleanup() { dialogs_.cleanup(); }
 
 void Screens::cleanButtons() {
     std::lock_guard lock(guiMutex());
@@ -383,7 +332,6 @@ void Screens::hideQRCode() { codes_.hideQRCode(); }
 
 void Screens::startScan() { codes_.startScan(); }
 
-void Screens::enterCode() { codes_.enterCode(); }
 
 void Screens::takeCode(const std::string& text) { CodeScreens::takeCode(text); }
 
@@ -392,7 +340,6 @@ OptBytes Screens::getPictureBoardStory(PictureBoardModelPort& board, const Text&
     return codes_.getPictureBoardStory(board, title, text, mode);
 }
 
-void Screens::addRealChosen(std::int32_t answer) { codes_.addRealChosen(answer); }
 
 OptBytes Screens::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                            const std::vector<OptBytes>& pictures) {
@@ -635,15 +582,21 @@ void Screens::stopScan() {
     refreshResources();
 }
 
-void Screens::loadPage(const std::string& url) {
+void Screens::loadPage(const std::string& given) {
+    const std::string url = ContentAddresses::contentAddress(given);
     Log::d(TAG, "loadPage: " + LogRedact::url(url));
-    if (const auto tabs = tabStrip().getTabControl()) {
-        if (const auto tab = tabs->getCurrent()) {
-            tab->addHistory(url, url, false);
+    try {
+        if (const auto tabs = tabStrip().getTabControl()) {
+            if (const auto tab = tabs->getCurrent()) {
+                tab->addHistory(url, url, false);
+            }
         }
+        setScreen(VornCommand::BROWSER);
+        setDisplayMode(DisplayMode::BROWSER);
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("loadPage: ") + error.what());
     }
-    setScreen(VornCommand::BROWSER);
-    setDisplayMode(DisplayMode::BROWSER);
+    loadContent(url);
 }
 
 void Screens::loadMyVorn(const std::string& path) {
@@ -748,10 +701,6 @@ bool Screens::mayRunOn(const std::optional<std::string>& page, const std::option
 }
 
 WebGuiAction Screens::processControlUrl(const std::string& url) { return controls_.processControlUrl(url); }
-
-void Screens::processCommand(const DirectiveUrl& directive, WebGuiAction& action) {
-    controls_.processCommand(directive, action);
-}
 
 void Screens::openExternalPage(const std::string& url, std::function<void()> /*closed*/) {
     ControlAddresses::openExternalPage(url);

@@ -80,6 +80,7 @@ public:
     virtual std::string renderScreen();
     // The address goes into the current tab's history and the browser shows.
     void loadPage(const std::string& url) override;
+    void loadContent(const std::string& /*address*/) override {}
     virtual void readServerCommands();
     void browserControlsWithdrawn(const OptChars& spId) override;
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
@@ -106,7 +107,7 @@ public:
     // The second value is not kept.
     void setMainStatus(const Text& status, const Text& detail = std::nullopt) override;
     void refreshResources() override {}
-    virtual void loadMyVorn(const std::string& path);
+    void loadMyVorn(const std::string& path) override;
 
     // getMyVornAddress() with "https://" in front unless it begins with
     // "http"; none without an address ("" gives "https://").
@@ -114,7 +115,6 @@ public:
     std::optional<std::string> getSyncServer() override { return getMyVornAddress(); }
     // The home server's GUI address as the identity store knows it.
     std::optional<std::string> getMyVornAddress() override;
-    virtual std::string getMyVornDefaultAddress() { return std::string(); }
     std::string getVersion() override { return std::string(); }
 
     WebGuiAction processUrl(const std::string& url) { return processControlUrl(url); }
@@ -239,15 +239,6 @@ public:
     void setAnswerStr(std::optional<std::string> text) { dialogs_.setAnswerStr(std::move(text)); }
     std::optional<std::string> getAnswerStr() const { return dialogs_.getAnswerStr(); }
     OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
-    // A button with an action runs it on its own thread and the dialog stays
-    // open; otherwise (no such button, or none with an action) the open
-    // dialog is answered.
-    void processButton(std::int32_t answer) override;
-    void processSelection(std::int32_t answer) override;
-    // A keyboard cell is recorded by the open picture keyboard; any other key
-    // adds its value and the divider to the byte answer. An unknown key does
-    // nothing (one log line).
-    void setPin(std::int32_t answer) override;
     // Empties both registries, unless a dialog is open (its buttons stay).
     void cleanButtons() override;
     // The spinner shown while a run works (display mode AUTH).
@@ -276,9 +267,6 @@ public:
     void hideQRCode() override;
     void startScan() override;
     void stopScan() override;
-    // The code's text typed in (or pasted) in place of scanning its picture;
-    // asks on the calling thread, which must not be the dispatch thread.
-    void enterCode() override;
     // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
     void takeCode(const std::string& text) override;
     CodeScreens& codes() { return codes_; }
@@ -343,12 +331,12 @@ public:
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
     void browserBookmark() override {}
-    virtual std::string manageStyle();
-    virtual std::string manageJs();
+    std::string manageStyle() override;
+    std::string manageJs() override;
 
     // ---- the external view: a page the filter wants seen outside the tabs;
     // `closed` runs once the user has closed it. Nothing here (one log line).
-    virtual void openExternalPage(const std::string& url, std::function<void()> closed);
+    void openExternalPage(const std::string& url, std::function<void()> closed) override;
 
     // ---- settings and the login operations the commands start
     // None here; the platform binding makes one over its core environment.
@@ -377,7 +365,6 @@ public:
 
     // ---- the content view's hooks (the binding's; none here)
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
-    virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     void executeSrcipt(const std::string& /*script*/) override {}
     std::optional<std::string> getLastUrl() override;
     virtual void checkHiding(const std::string& /*url*/) {}
@@ -438,15 +425,7 @@ protected:
     void setServerCommands(std::shared_ptr<ServerCommands> commands) {
         context_.setServerCommands(std::move(commands));
     }
-    void stopAlerts() override;
     void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
-    // The open picture keyboard records a tapped cell (the code screens').
-    virtual void addRealChosen(std::int32_t answer);
-    // The command branch of the dispatcher: the search position reset, the
-    // scanner stopped unless the command is SCAN, then the command. Here every
-    // command that names a screen shows it (REFRESH); an unknown one does
-    // nothing (NTD, one log line).
-    void processCommand(const DirectiveUrl& directive, WebGuiAction& action) override;
     // The background work of the login commands (CHANGE_PF, ADD_CF,
     // REMOVE_CF, RECOVER_VORN, RECOVER_PF), on a task's own thread.
     void runLocalFactorTask(VornCommand command) override;
@@ -485,7 +464,8 @@ private:
     SettingsScreens settings_{context_, *this, *this, dialogs_, runPages_};
     ProviderValues values_{context_, *this, *this, dialogs_, tabStrip_};
     UserCommand userCommand_{context_, *this, *this, dialogs_, values_};
-    ControlAddresses controls_{context_, *this, *this, dialogs_, topBar_, tabStrip_, userCommand_, settings_, values_};
+    ControlAddresses controls_{context_, *this, *this, dialogs_, codes_, topBar_, tabStrip_,
+                               userCommand_, settings_, values_};
     ContentAddresses content_{context_, *this, *this, dialogs_, topBar_, tabStrip_, values_, controls_};
 };
 

@@ -15,7 +15,6 @@
 #include "gui/screens/ScreenContext.h"
 #include "platform/devices/ConnectionManager.h"
 #include "foundation/log/LogRedact.h"
-#include "foundation/text/URLDecoder.h"
 #include "gui/screens/VornDirectiveScheme.h"
 #include "platform/devices/DeviceManager.h"
 #include "platform/display/Display.h"
@@ -336,25 +335,8 @@ void WebGuiViews::hideBrowser() {
     Screens::hideBrowser();
 }
 
-std::string WebGuiViews::contentAddress(const std::string& url) {
-    if (url.rfind("https%3A%2F%2", 0) != 0 && url.rfind("http%3A%2F%2", 0) != 0) {
-        return url;
-    }
-    try {
-        return URLDecoder::decode(url);
-    } catch (const std::exception&) {
-        return url;  // escapes that are no text: as given
-    }
-}
-
-void WebGuiViews::loadPage(const std::string& url) {
-    const std::string address = contentAddress(url);
+void WebGuiViews::loadContent(const std::string& address) {
     Log::d(SCREENS_TAG, ".loadPage " + LogRedact::url(address));
-    try {
-        Screens::loadPage(address);
-    } catch (const std::exception& error) {
-        Log::e(SCREENS_TAG, std::string("loadPage: ") + error.what());
-    }
     if (const auto local = localPage(address)) {
         showLocalPage(address, *local);
         refreshResources();

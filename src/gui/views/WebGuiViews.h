@@ -80,10 +80,9 @@ public:
     // ---- layout and pages
     void setDisplayMode(DisplayMode mode) override;
     void hideBrowser() override;
-    // Loads the address as given, except one that begins encoded
-    // ("https%3A%2F%2", "http%3A%2F%2"), which is decoded first.
-    void loadPage(const std::string& url) override;
-    static std::string contentAddress(const std::string& url);
+    // The current tab's view loads the address (a shipped page shows in
+    // place; one that fails the connection test gives the not-found page).
+    void loadContent(const std::string& address) override;
     void setPageNotFound();
     // The shipped page behind a help link's address (guide, licences); none
     // for any other address or when the page is not loaded.
@@ -107,9 +106,6 @@ public:
     // The page of the current content view becomes a favourite (address and
     // title, no picture); a failure is logged and dropped.
     void browserBookmark() override;
-    std::string getMyVornDefaultAddress() override { return myVornDefaultAddress_; }
-    void setMyVornDefaultAddress(std::string host) { myVornDefaultAddress_ = std::move(host); }
-    std::optional<std::string> getGovServerPrefix() override { return std::string(); }
     // The connection test a page must pass before it is loaded (passes by default).
     void setConnectionTest(std::function<bool(const std::string&)> test) { connectionTest_ = std::move(test); }
 
@@ -182,7 +178,6 @@ private:
     mutable std::mutex envMutex_;
     std::shared_ptr<VornCoreEnv> coreEnv_;
     std::atomic<bool> closed_{false};
-    std::string myVornDefaultAddress_ = "home.invalid";
     std::function<bool(const std::string&)> connectionTest_;
 
     mutable std::mutex btMutex_;

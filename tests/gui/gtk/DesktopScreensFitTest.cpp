@@ -561,7 +561,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         {"scan", [this] { render(VornCommand::SCAN); }, "document.body.id === 'vorn-scan' && "
          "document.querySelector('.home-intro__top') !== null", {{"textOf('.home-intro__top')", "Scan a QR code"}}, "",
          nullptr},
-        {"enter-code", overMain([&] { gui_->enterCode(); }), "document.getElementById('vorn-text-input') !== null",
+        {"enter-code", overMain([&] { gui_->codes().enterCode(); }), "document.getElementById('vorn-text-input') !== null",
          {}, "sendText()", nullptr},
         {"scan-refused",
          overMain([&] { gui_->displayWarning(text("Error"), text("The picture holds no QR code."), none); }),

@@ -127,8 +127,14 @@ TEST(CodeScreensAlone, TheCodeCardShowsTheTextAndItsScanStartsTheBindingsScan) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(screens.binding.scans, 1);
 
+    screens.codes().displayQRCode(std::string("again"), [] {});
+    ASSERT_TRUE(screens.dialogs().getDialog().has_value());
+    ASSERT_NE(screens.context.getButton(1), nullptr);
+    const int refreshes = screens.binding.refreshes;
     screens.codes().hideQRCode();
-    EXPECT_EQ(screens.flow.cleanups, 1);
+    EXPECT_EQ(screens.dialogs().getDialog(), std::nullopt);
+    EXPECT_EQ(screens.context.getButton(1), nullptr);
+    EXPECT_EQ(screens.binding.refreshes, refreshes + 1);
 }
 
 TEST(CodeScreensAlone, TheScanScreenShowsInTheDefaultMode) {

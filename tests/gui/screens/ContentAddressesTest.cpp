@@ -115,8 +115,8 @@ protected:
     ProviderValues values{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.tabStrip()};
     SettingsScreens settings{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.runPages()};
     UserCommand userCommand{screens.context, screens.binding, screens.flow, screens.dialogs(), values};
-    ControlAddresses controls{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.topBar(),
-                              screens.tabStrip(), userCommand, settings, values};
+    ControlAddresses controls{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.codes(),
+                              screens.topBar(), screens.tabStrip(), userCommand, settings, values};
     ContentAddresses content{screens.context,  screens.binding, screens.flow, screens.dialogs(), screens.topBar(),
                              screens.tabStrip(), values,          controls};
 };

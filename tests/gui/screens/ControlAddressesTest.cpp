@@ -10,6 +10,7 @@
 #include "env/VornProviderRecord.h"
 #include "gui/navigation/DirectiveUrl.h"
 #include "gui/navigation/WebGuiAction.h"
+#include "gui/screens/CodeScreens.h"
 #include "gui/screens/ControlAddresses.h"
 #include "gui/screens/ProviderValues.h"
 #include "gui/screens/SettingsScreens.h"
@@ -21,19 +22,14 @@ namespace {
 
 using Type = WebGuiActionType;
 
-// The control addresses with the hooks they reach through their host
-// recorded: what a binding or a test overrides still decides.
+// The control addresses with the login operations they reach through the
+// flow recorded: what a binding or a test overrides still decides.
 class ControlGui : public test::ValuesGui {
 public:
     ~ControlGui() override { close(); }
-    void processCommand(const DirectiveUrl& directive, WebGuiAction& action) override {
-        commands.push_back(directive.get("command").value_or("<none>"));
-        Screens::processCommand(directive, action);
-    }
     void runLocalFactorTask(VornCommand command) override { tasks.push_back(command.toString()); }
     bool allowComfortFactorChange(bool add) override { return add ? allowAdd : allowRemove; }
 
-    std::vector<std::string> commands;
     std::vector<std::string> tasks;
     bool allowAdd = false;
     bool allowRemove = true;
@@ -44,31 +40,35 @@ TEST(ControlAddressesTest, EachAddressGivesItsActionThroughTheHostsHooks) {
         std::string url;
         Type type;
         std::string target;  // the action's address
-        std::vector<std::string> commands;
+        bool command;  // the command branch ran: it resets the search position
         std::vector<std::string> tasks;
     };
     const std::string search = "https://www.google.com/search?q=";
     const std::vector<Row> rows = {
-        {"http://vorndirective?command=CHANGE_PF", Type::NTD, "", {"CHANGE_PF"}, {"CHANGE_PF"}},
-        {"http://vorndirective?command=ADD_CF", Type::NTD, "", {"ADD_CF"}, {}},  // not allowed
-        {"http://vorndirective?command=REMOVE_CF", Type::NTD, "", {"REMOVE_CF"}, {"REMOVE_CF"}},
-        {"http://vorndirective?command=NO_SUCH", Type::NTD, "", {"NO_SUCH"}, {}},
-        {"http://vorndirective?command=SETTINGS", Type::REFRESH, "", {"SETTINGS"}, {}},
-        {"http://vorndirective?openurl=shop.example", Type::OPEN, "https://shop.example", {}, {}},
-        {"http://vorndirective?openurl=cats", Type::OPEN, search + "cats", {}, {}},
-        {"http://vorndirective?search=mail", Type::OPEN, "https://mail.example/", {}, {}},
-        {"https://load?shop.example/a", Type::OPEN, "https://shop.example/a", {}, {}},
-        {"https://load", Type::NTD, "", {}, {}},
-        {"https://x.example/?INNER_URI=kelmar://run", Type::KELMAR, "kelmar://run", {}, {}},
-        {"file:///etc/passwd", Type::NTD, "file:///etc/passwd", {}, {}},
+        {"http://vorndirective?command=CHANGE_PF", Type::NTD, "", true, {"CHANGE_PF"}},
+        {"http://vorndirective?command=ADD_CF", Type::NTD, "", true, {}},  // not allowed
+        {"http://vorndirective?command=REMOVE_CF", Type::NTD, "", true, {"REMOVE_CF"}},
+        {"http://vorndirective?command=NO_SUCH", Type::NTD, "", true, {}},
+        {"http://vorndirective?command=SETTINGS", Type::REFRESH, "", true, {}},
+        {"http://vorndirective?openurl=shop.example", Type::OPEN, "https://shop.example", false, {}},
+        {"http://vorndirective?openurl=cats", Type::OPEN, search + "cats", false, {}},
+        {"http://vorndirective?search=mail", Type::OPEN, "https://mail.example/", false, {}},
+        {"https://load?shop.example/a", Type::OPEN, "https://shop.example/a", false, {}},
+        {"https://load", Type::NTD, "", false, {}},
+        {"https://x.example/?INNER_URI=kelmar://run", Type::KELMAR, "kelmar://run", false, {}},
+        {"file:///etc/passwd", Type::NTD, "file:///etc/passwd", false, {}},
     };
     for (const auto& row : rows) {
         ControlGui gui;
         gui.tables().addBookmark(std::string("https://mail.example/"), std::string("mail"), std::nullopt);
+        gui.topBar().setSearchPosition(3);
         const WebGuiAction action = gui.controlAddresses().processControlUrl(row.url);
         EXPECT_EQ(action.getActionType(), std::optional<Type>(row.type)) << row.url;
         EXPECT_EQ(action.getUrl(), row.target) << row.url;
-        EXPECT_EQ(gui.commands, row.commands) << row.url;
+        EXPECT_EQ(gui.topBar().getSearchPosition(), row.command ? 0 : 3) << row.url;
+        if (row.url.ends_with("SETTINGS")) {
+            EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
+        }
         EXPECT_EQ(gui.tasks, row.tasks) << row.url;
     }
 }
@@ -110,33 +110,86 @@ protected:
     ProviderValues values{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.tabStrip()};
     SettingsScreens settings{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.runPages()};
     UserCommand userCommand{screens.context, screens.binding, screens.flow, screens.dialogs(), values};
-    ControlAddresses controls{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.topBar(),
-                              screens.tabStrip(), userCommand, settings, values};
+    ControlAddresses controls{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.codes(),
+                              screens.topBar(), screens.tabStrip(), userCommand, settings, values};
 };
 
-TEST_F(ControlAddressesAlone, AnAnswerGoesToTheDeskAndThePressToTheFlow) {
+TEST_F(ControlAddressesAlone, AnAnswerStopsTheAlertAndAnswersTheOpenDialog) {
     struct Row {
         std::string query;
-        std::vector<std::string> calls;
+        std::vector<std::string> calls;  // asked of the flow: none
+        bool alertsStop;
+        bool answered;  // the open dialog closed with the answers given
         std::int32_t answer;
         std::optional<std::string> text;
+        OptBytes bytes;
     };
+    const Bytes& divider = CodeScreens::pictureDivider();
+    Bytes key{'k'};
+    key.insert(key.end(), divider.begin(), divider.end());
     const std::vector<Row> rows = {
-        {"button=3", {"stopAlerts", "button 3"}, 3, std::nullopt},
-        {"textresult=Jo", {"stopAlerts", "button 1"}, 1, std::string("Jo")},
-        {"selection=7", {"stopAlerts", "selection 7"}, 0, std::nullopt},
-        {"pin=x", {"stopAlerts"}, 0, std::nullopt},  // no number: nothing is pressed
-        {"command=SETTINGS", {"command SETTINGS"}, 0, std::nullopt},
+        {"button=3", {}, true, true, 3, std::nullopt, std::nullopt},
+        {"textresult=Jo", {}, true, true, 1, std::string("Jo"), std::nullopt},
+        {"selection=7", {}, true, true, 0, std::nullopt, Bytes{0x07}},
+        {"selection=8", {}, true, true, 0, std::nullopt, std::nullopt},  // no such choice: answered empty
+        {"pin=4", {}, true, false, 0, std::nullopt, key},
+        {"pin=9", {}, true, false, 0, std::nullopt, std::nullopt},  // no such key
+        {"pin=x", {}, true, false, 0, std::nullopt, std::nullopt},  // no number: nothing is pressed
+        {"command=SETTINGS", {}, false, false, 0, std::nullopt, std::nullopt},
     };
     for (const auto& row : rows) {
         screens.flow.calls.clear();
-        screens.dialogs().setAnswer(0);
-        screens.dialogs().setAnswerStr(std::nullopt);
+        const auto ticket = screens.dialogs().openDialog([&] {
+            screens.context.addButton("OK", 3, nullptr, std::nullopt);
+            screens.context.addPinButton(7, std::string("choice-7"), Bytes{0x07}, ButtonType::SELECTION);
+            screens.context.addPinButton(4, std::string("pin-4"), Bytes{'k'}, ButtonType::REPLICA);
+            return std::string("<p>q</p>");
+        });
+        screens.binding.alerts.clear();
         (void)controls.processControlUrl("http://vorndirective?" + row.query);
         EXPECT_EQ(screens.flow.calls, row.calls) << row.query;
+        EXPECT_EQ(!screens.binding.alerts.empty(), row.alertsStop) << row.query;
+        for (const auto& alert : screens.binding.alerts) {
+            EXPECT_TRUE(alert == "sound ends" || alert == "vibration ends") << row.query << ": " << alert;
+        }
         EXPECT_EQ(screens.dialogs().getAnswer(), row.answer) << row.query;
         EXPECT_EQ(screens.dialogs().getAnswerStr(), row.text) << row.query;
+        EXPECT_EQ(screens.dialogs().getByteResponse(), row.bytes) << row.query;
+        if (row.query.starts_with("command=")) {
+            ASSERT_FALSE(screens.flow.screens.empty());
+            EXPECT_EQ(screens.flow.screens.back(), VornCommand::SETTINGS);
+        }
+        EXPECT_EQ(ticket->isClosed(), row.answered) << row.query;
+        EXPECT_EQ(screens.dialogs().getDialog().has_value(), !row.answered) << row.query;
+        if (row.answered) {
+            const auto result = ticket->await();
+            EXPECT_FALSE(result.cancelled) << row.query;
+            EXPECT_EQ(result.answer, row.answer) << row.query;
+        }
+        screens.dialogs().setDialog(std::nullopt);
     }
+}
+
+TEST_F(ControlAddressesAlone, AButtonWithAnActionRunsItAndTheDialogStaysOpen) {
+    int ran = 0;
+    const auto ticket = screens.dialogs().openDialog([&] {
+        screens.context.addButton("Copy", 2, [&ran] { ++ran; }, std::nullopt);
+        return std::string("<p>card</p>");
+    });
+    (void)controls.processControlUrl("http://vorndirective?button=2");
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(ticket->isClosed());
+    EXPECT_EQ(screens.dialogs().getAnswer(), 2);
+    screens.dialogs().setDialog(std::nullopt);
+    EXPECT_TRUE(ticket->await().cancelled);
+}
+
+TEST_F(ControlAddressesAlone, TheTypedCodeIsAskedAndGoesToTheBinding) {
+    screens.answers.push_back({1, std::string("  code-1 \n")});
+    (void)command("ENTER_CODE");
+    ASSERT_EQ(screens.asked.size(), 1u);
+    EXPECT_NE(screens.asked[0].find("vorn-text-input"), std::string::npos) << screens.asked[0];
+    EXPECT_EQ(screens.binding.codes, std::vector<std::string>{"code-1"});
 }
 
 TEST_F(ControlAddressesAlone, TheTabCommandsMoveTheTabStrip) {

@@ -54,6 +54,14 @@ public:
     void initVibration() override { alerts.push_back("vibration"); }
     void cancelSoundPlay() override { alerts.push_back("sound ends"); }
     void cancelVibration() override { alerts.push_back("vibration ends"); }
+    void loadContent(const std::string& address) override { contents.push_back(address); }
+    std::string manageStyle() override { return style; }
+    std::string manageJs() override { return script; }
+    void loadMyVorn(const std::string& path) override { homePages.push_back(path); }
+    void openExternalPage(const std::string& url, std::function<void()> closed) override {
+        externalPages.push_back(url);
+        externalClosed = std::move(closed);
+    }
     void invokeLater(std::function<void()> task) override { task(); }
 
     std::vector<DisplayMode> modes;
@@ -85,6 +93,12 @@ public:
     std::shared_ptr<LoginProcessor> loginProcessor;
     // The alerts started and ended, in order.
     std::vector<std::string> alerts;
+    std::string style = "<link rel='stylesheet' href='style.css'>";
+    std::string script = "<script src='vorn.js' type='text/javascript'></script>";
+    std::vector<std::string> contents;
+    std::vector<std::string> homePages;
+    std::vector<std::string> externalPages;
+    std::function<void()> externalClosed;
 };
 
 }  // namespace vorn::test

@@ -41,14 +41,6 @@ public:
     bool mayRunOn(const std::optional<std::string>& /*page*/, const std::optional<std::string>& /*tab*/) override {
         return scriptsMayRun;
     }
-    void stopAlerts() override { calls.push_back("stopAlerts"); }
-    void setPin(std::int32_t answer) override { calls.push_back("pin " + std::to_string(answer)); }
-    void processSelection(std::int32_t answer) override { calls.push_back("selection " + std::to_string(answer)); }
-    void processButton(std::int32_t answer) override { calls.push_back("button " + std::to_string(answer)); }
-    void enterCode() override { calls.push_back("enterCode"); }
-    void processCommand(const DirectiveUrl& directive, WebGuiAction& /*action*/) override {
-        calls.push_back("command " + directive.get("command").value_or("<none>"));
-    }
     void runLocalFactorTask(VornCommand command) override { calls.push_back("task " + command.toString()); }
     bool allowComfortFactorChange(bool /*add*/) override { return comfortChangeAllowed; }
 
@@ -62,7 +54,6 @@ public:
                              const std::string& /*tab*/) override {
         return url;
     }
-    void cleanup() override { ++cleanups; }
     bool lacksPersonalFactor() override { return !personalFactor; }
     bool personalFactorExists() override { return personalFactor; }
     void closeOpenDialog(bool answered) override { closedDialogs.push_back(answered); }
@@ -77,7 +68,6 @@ public:
     std::vector<std::string> searchTexts;
     // An address holding it is filtered (none when empty).
     std::string filteredPart;
-    int cleanups = 0;
     bool personalFactor = false;
     std::vector<bool> closedDialogs;
     // The identity store's browser variables, by "spid/name".
@@ -85,7 +75,7 @@ public:
     std::vector<std::vector<VornCoreBrowserVariable>> writes;
     VornReturnCode writeCode = VornReturnCode::VORN_RC_OK;
     bool scriptsMayRun = true;
-    // The answers, commands and tasks asked for, in order.
+    // The tasks asked for, in order.
     std::vector<std::string> calls;
     bool comfortChangeAllowed = false;
 
