@@ -117,7 +117,6 @@ public:
     std::optional<std::string> getMyVornAddress() override;
     std::string getVersion() override { return std::string(); }
 
-    WebGuiAction processUrl(const std::string& url) { return processControlUrl(url); }
     virtual WebGuiAction processControlUrl(const std::string& url);
     // A content page may use only its own few directives (MAIN, SCAN,
     // "openurl", "search"), none while a dialog is open; every answer or
@@ -125,13 +124,6 @@ public:
     // (NTD). Launch URLs count at the start or after the last "?INNER_URI=".
     virtual WebGuiAction processContentUrl(const std::string& url);
     virtual bool processReturnUrl(const std::string& url);
-
-    // ---- dialogs without a body in any screens: always none
-    bool usbQuestionDialog() { return false; }
-    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorSelector(
-        const Text&, const Text&, const Text&, const std::vector<LocalFactorTechnology>&) {
-        return nullptr;
-    }
 
     // A pool thread runs the task under the name "Thread N"; returns at once.
     // With the pool's queue full the task is refused (and dropped).
@@ -154,8 +146,6 @@ public:
     // a user's own commands, and stored. True when a service was created.
     bool updateProviderFromBrowserControl(const ServerCommand& command, const std::optional<std::string>& scope);
 
-    bool setHomeVuxUrl(const std::optional<std::string>& /*url*/) { return false; }
-    void cancelBringFront() {}
     // False under a server method of type UPLOAD (DOWNLOAD) for the page.
     virtual bool canUpload(const std::optional<std::string>& url);
     virtual bool canDownload(const std::optional<std::string>& url);
@@ -170,10 +160,6 @@ public:
     // The state the screen groups share.
     ScreenContext& context() { return context_; }
     const ScreenContext& context() const { return context_; }
-
-    // The empty text: no font or style sheet is loaded by name here.
-    std::string getFontResource(const std::string& /*name*/) { return std::string(); }
-    std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
     // ---- the alert that calls the user's attention to a question; nothing here
     void initSoundPlay() override {}
@@ -326,7 +312,6 @@ public:
     void browserBack();
     // The page events the platform binding fills in; nothing here.
     void displayLoading() override {}
-    virtual void onPageFinished() {}
     void stopBrowserActions() override {}
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
