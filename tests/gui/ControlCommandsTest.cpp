@@ -41,11 +41,11 @@ public:
 
     void startScan() override {
         calls.push_back("startScan");
-        Screens::startScan();
+        TestBinding::startScan();
     }
     void stopScan() override {
         calls.push_back("stopScan");
-        Screens::stopScan();
+        TestBinding::stopScan();
     }
     void browserBookmark() override { calls.push_back("bookmark"); }
     void browserReload() override { calls.push_back("reload"); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeTables.h"
+#include "TestBinding.h"
 #include "core/records/BrowserControlSet.h"
 #include "gui/screens/MainMenuParts.h"
 #include "gui/screens/Prefs.h"
@@ -32,9 +33,9 @@ public:
 // The screen generator with its screens' hooks replaced by marked elements,
 // so a page shows which hook wrote which part. It records page loads and
 // counts refreshes; a test can wait for the next refresh without sleeping.
-class TestGui : public Screens {
+class TestGui : public TestBinding, public Screens {
 public:
-    TestGui() : prefs_(std::make_shared<Prefs>()), tables_(std::make_shared<FakeTables>()) {
+    TestGui() : TestBinding(static_cast<Screens&>(*this)), Screens(static_cast<ScreenBinding&>(*this)), prefs_(std::make_shared<Prefs>()), tables_(std::make_shared<FakeTables>()) {
         prefs_->setSetup(2);
         context().setPersistence(tables_);
         mainPage().setMenuParts(&MarkedMenuParts::shared());

@@ -115,7 +115,7 @@ void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, c
     auto self = weak_from_this().lock();
     WebClient* client = self ? self.get() : this;
     // A task the pool refuses drops the hold with it, and the texts.
-    webGui_.invokeLater([client, self, hold = std::move(hold), texts, certificate, pageUrl] {
+    webGui_.binding().invokeLater([client, self, hold = std::move(hold), texts, certificate, pageUrl] {
         struct WipedAfter {
             std::pair<Held, Held>& texts;
             ~WipedAfter() {
@@ -139,7 +139,7 @@ void WebClient::runBackgroundAuthentication(const std::string& requestedUrl, con
 void WebClient::hideSpinner() { ConnectionManager::get()->stopSpinner(); }
 
 WebClient::Outcome WebClient::runLogin(const std::string& startUrl, const OptBytes& certificate) {
-    const auto processor = webGui_.getLoginProcessor();
+    const auto processor = webGui_.binding().getLoginProcessor();
     if (!processor) {
         return {};
     }

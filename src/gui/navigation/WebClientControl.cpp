@@ -46,7 +46,7 @@ void WebClientControl::openExternal(const std::string& url, const WebGuiAction& 
         return;
     }
     const auto follow = action.getXUrl();
-    webGui_.openExternalPage(url, [gui = &webGui_, follow] {
+    webGui_.binding().openExternalPage(url, [gui = &webGui_, follow] {
         if (follow) {
             gui->loadPage(*follow);
         }
@@ -68,7 +68,7 @@ void WebClientControl::openPage(const std::string& url) {
     const std::string address = complete(url);
     showProgress();
     // The load tests the connection first: never on the view's thread.
-    webGui_.invokeLater([this, address] { webGui_.loadPage(address); });
+    webGui_.binding().invokeLater([this, address] { webGui_.loadPage(address); });
 }
 
 bool WebClientControl::shouldNavigate(const std::string& url) {

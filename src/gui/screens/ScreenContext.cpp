@@ -11,6 +11,11 @@
 
 namespace vorn {
 
+void ScreenContext::storeDisplayMode(DisplayMode mode) {
+    Log::d("WebGui", "setDisplayMode, displayMode=" + mode.toString());
+    displayMode_.store(mode.id());
+}
+
 namespace {
 
 // Whether the text names a scheme of its own ("mailto:", "javascript:"),

@@ -79,8 +79,9 @@ public:
     VornCommand getLastScreen() const { return lastScreen_.load(); }
     void setLastScreen(VornCommand screen) { lastScreen_.store(screen.id()); }
     DisplayMode getDisplayMode() const { return displayMode_.load(); }
-    // Keeps the mode and nothing else; the binding's setDisplayMode shows it.
-    void storeDisplayMode(DisplayMode mode) { displayMode_.store(mode.id()); }
+    // Keeps the mode (logs "setDisplayMode, displayMode=" and the name, tag
+    // "WebGui"); the binding's setDisplayMode calls it, then shows the mode.
+    void storeDisplayMode(DisplayMode mode);
     // The name and the provider's name the display of a process records.
     std::optional<std::string> getDisplayName() const;
     void setDisplayName(std::optional<std::string> name);

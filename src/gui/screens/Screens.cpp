@@ -24,7 +24,7 @@ namespace vorn {
 
 constexpr std::string_view TAG = ScreenContext::LOG_TAG;
 
-Screens::Screens() = default;
+Screens::Screens(ScreenBinding& binding) : binding_(binding) {}
 
 Screens::~Screens() {
     // Waiting dialogs end as cancelled, so their threads can be joined.
@@ -32,14 +32,7 @@ Screens::~Screens() {
     shutdown();
 }
 
-void Screens::setDisplayMode(DisplayMode mode) {
-    Log::d("WebGui", "setDisplayMode, displayMode=" + mode.toString());
-    context_.storeDisplayMode(mode);
-}
-
 void Screens::setMainStatus(const Text& status, const Text& /*detail*/) { context_.setMainStatus(status); }
-
-std::shared_ptr<VornScreenPort> Screens::getWorkflow() const { return context_.givenWorkflow(); }
 
 namespace {
 
@@ -47,7 +40,7 @@ namespace {
 // are nobody else's.
 std::unique_ptr<VornCoreStoreEnv::Hold> takeStoreHold(const Screens& gui, bool wait,
                                                       std::optional<VornCoreStoreEnv::LockProblem>& problem) {
-    const auto workflow = gui.getWorkflow();
+    const auto workflow = gui.binding().getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return std::make_unique<VornCoreStoreEnv::Hold>();
@@ -83,13 +76,12 @@ std::unique_ptr<VornCoreStoreEnv::Hold> Screens::holdStoreAtOnce() {
     auto hold = takeStoreHold(*this, false, problem);
     if (!hold) {
         // The card waits for the user's answer: not on the window's thread.
-        invokeLater([this, problem] { tellStoreRefused(*this, problem); });
+        binding_.invokeLater([this, problem] { tellStoreRefused(*this, problem); });
     }
     return hold;
 }
 
-std::optional<std::string> Screens::getMyVornAddressLink() {
-    std::optional<std::string> address = getMyVornAddress();
+std::optional<std::string> Screens::homeLink(std::optional<std::string> address) {
     if (!address) {
         return std::nullopt;
     }
@@ -98,8 +90,6 @@ std::optional<std::string> Screens::getMyVornAddressLink() {
     }
     return address;
 }
-
-void Screens::invokeLater(std::function<void()> task) { context_.startTask(std::move(task)); }
 
 std::shared_ptr<ServerCommands> Screens::getServerCommands() {
     if (!currentServerCommands()) {
@@ -117,7 +107,7 @@ bool Screens::updateProviderFromBrowserControl(const ServerCommand& command, con
 }
 
 VornGuiPrefs Screens::getPrefs() {
-    const auto record = getPrefsRecord();
+    const auto record = binding_.getPrefsRecord();
     const Prefs fresh;
     const Prefs& prefs = record ? *record : fresh;
     VornGuiPrefs out;
@@ -128,7 +118,7 @@ VornGuiPrefs Screens::getPrefs() {
 }
 
 std::int32_t Screens::setupStep() {
-    const auto prefs = getPrefsRecord();
+    const auto prefs = binding_.getPrefsRecord();
     return prefs ? prefs->getSetup() : 0;
 }
 
@@ -330,10 +320,8 @@ void Screens::displayQRCode(const Text& qrText, std::function<void()> cancelActi
 
 void Screens::hideQRCode() { codes_.hideQRCode(); }
 
-void Screens::startScan() { codes_.startScan(); }
 
 
-void Screens::takeCode(const std::string& text) { CodeScreens::takeCode(text); }
 
 OptBytes Screens::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                              const Text& /*factorName*/, std::int32_t mode) {
@@ -378,9 +366,9 @@ void Screens::addBrowserHistory(const std::optional<std::string>& title, const s
 
 std::optional<std::string> Screens::findUrl(const std::string& text) { return tabStrip_.findUrl(text); }
 
-std::string Screens::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
+std::string Screens::linkedStyle() { return "<link rel='stylesheet' href='style.css'>"; }
 
-std::string Screens::manageJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
+std::string Screens::linkedJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
 
 // ---- contract
 
@@ -389,16 +377,16 @@ void Screens::init() { readServerCommands(); }
 std::string Screens::htmlSettings() { return settings_.htmlSettings(); }
 
 bool Screens::hasBrowserVars(const std::string& spid, const std::string& name) {
-    return ProviderValues::hasBrowserVars(getWorkflow(), spid, name);
+    return ProviderValues::hasBrowserVars(binding_.getWorkflow(), spid, name);
 }
 
 std::optional<std::vector<VornCoreBrowserVariable>> Screens::readStoredValues(const std::string& spid,
                                                                                     const std::string& name) {
-    return ProviderValues::readStoredValues(getLoginProcessor(), spid, name);
+    return ProviderValues::readStoredValues(binding_.getLoginProcessor(), spid, name);
 }
 
 VornReturnCode Screens::writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) {
-    return ProviderValues::writeStoredValues(getLoginProcessor(), variables);
+    return ProviderValues::writeStoredValues(binding_.getLoginProcessor(), variables);
 }
 
 std::string Screens::htmlUBCDialog() { return userCommand_.htmlUBCDialog(); }
@@ -407,7 +395,7 @@ std::shared_ptr<ServerCommand> Screens::getUserCommand() { return userCommand_.g
 
 std::vector<std::shared_ptr<BrowserControlSet>> Screens::storedBrowserControls() {
     std::vector<std::shared_ptr<BrowserControlSet>> copies;
-    const auto workflow = getWorkflow();
+    const auto workflow = binding_.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return copies;
@@ -464,14 +452,14 @@ void Screens::readServerCommands() {
         }
     }
     setServerCommands(std::move(commands));
-    if (const auto prefs = getPrefsRecord()) {
+    if (const auto prefs = binding_.getPrefsRecord()) {
         Log::d(TAG, "Setup: " + std::to_string(prefs->getSetup()) + " > " + std::to_string(step));
         prefs->setSetup(step);
     }
     if (refresh) {
-        invokeLater([this] {
+        binding_.invokeLater([this] {
             if (const auto tables = context().getPersistence1()) {
-                tables->storeServices(getSyncServer());
+                tables->storeServices(binding_.getSyncServer());
             }
         });
     }
@@ -485,54 +473,54 @@ void Screens::setScreen(std::optional<VornCommand> screen) {
         return;
     }
     Log::d(TAG, "SetScreenType: " + screen->toString());
-    cancelSoundPlay();
-    cancelVibration();
+    binding_.cancelSoundPlay();
+    binding_.cancelVibration();
     context().setScreenType(*screen);
     runPages().screenShown(*screen);
     switch (*screen) {
         case VornCommand::MAIN:
-            setDisplayMode(DisplayMode::DEFAULT);
+            binding_.setDisplayMode(DisplayMode::DEFAULT);
             resetNames();
             break;
         case VornCommand::SETTINGS:
-            setDisplayMode(DisplayMode::DEFAULT);
+            binding_.setDisplayMode(DisplayMode::DEFAULT);
             setMainStatus(std::nullopt);
             resetNames();
             break;
         case VornCommand::TABS_MOBILE:
             context().setLastScreen(VornCommand::TABS_MOBILE);
-            setDisplayMode(DisplayMode::DEFAULT);
+            binding_.setDisplayMode(DisplayMode::DEFAULT);
             setMainStatus(std::nullopt);
             resetNames();
             break;
         case VornCommand::DELETE_PROVIDER:
-            setDisplayMode(DisplayMode::DEFAULT);
+            binding_.setDisplayMode(DisplayMode::DEFAULT);
             dialogDeleteProvider();
             break;
         case VornCommand::WORKING:
-            setDisplayMode(DisplayMode::DEFAULT);
+            binding_.setDisplayMode(DisplayMode::DEFAULT);
             break;
         case VornCommand::BROWSER:
-            setDisplayMode(DisplayMode::BROWSER);
+            binding_.setDisplayMode(DisplayMode::BROWSER);
             break;
         case VornCommand::MYVORN:
-            setDisplayMode(DisplayMode::BROWSER);
+            binding_.setDisplayMode(DisplayMode::BROWSER);
             context().setLastScreen(VornCommand::MAIN);
-            loadMyVorn("/vornsPage");
+            binding_.loadMyVorn("/vornsPage");
             break;
         case VornCommand::BACKUP:
-            setDisplayMode(DisplayMode::BROWSER);
+            binding_.setDisplayMode(DisplayMode::BROWSER);
             context().setLastScreen(VornCommand::MYVORN);
-            loadMyVorn("/backupPage");
+            binding_.loadMyVorn("/backupPage");
             break;
         case VornCommand::UBC_SHOW_DIALOG:
-            setDisplayMode(DisplayMode::DEFAULT);
+            binding_.setDisplayMode(DisplayMode::DEFAULT);
             if (const auto command = getUserCommand()) {
                 command->setType(ControlType::USER);
             }
             break;
         case VornCommand::UBC_INIT_CAPTURE:
-            setDisplayMode(DisplayMode::BROWSER);
+            binding_.setDisplayMode(DisplayMode::BROWSER);
             break;
         case VornCommand::AUTH:
         case VornCommand::SET_NAME:
@@ -577,9 +565,9 @@ void Screens::setScreen(std::optional<VornCommand> screen) {
     }
 }
 
-void Screens::stopScan() {
+void Screens::endScanScreen() {
     setScreen(context().getLastScreen() == VornCommand::MYVORN ? VornCommand::MYVORN : VornCommand::MAIN);
-    refreshResources();
+    binding_.refreshResources();
 }
 
 void Screens::loadPage(const std::string& given) {
@@ -592,20 +580,11 @@ void Screens::loadPage(const std::string& given) {
             }
         }
         setScreen(VornCommand::BROWSER);
-        setDisplayMode(DisplayMode::BROWSER);
+        binding_.setDisplayMode(DisplayMode::BROWSER);
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("loadPage: ") + error.what());
     }
-    loadContent(url);
-}
-
-void Screens::loadMyVorn(const std::string& path) {
-    const auto link = getMyVornAddressLink();
-    if (!link) {
-        Log::d(TAG, "loadMyVorn: no home address");
-        return;
-    }
-    loadPage(*link + path);
+    binding_.loadContent(url);
 }
 
 // ---- the rest of the screen state
@@ -628,11 +607,11 @@ void Screens::storeProvider(const std::shared_ptr<VornProviderRecord>& provider,
     if (picture) {
         provider->setImage(Base64::encode(*picture));
     }
-    invokeLater([this, provider] {
+    binding_.invokeLater([this, provider] {
         // A store that stands by keeps nothing a run brought: taking it would
         // only read its unreadable files again and warn of them once more,
         // over the end of the run that told it already.
-        const auto workflow = getWorkflow();
+        const auto workflow = binding_.getWorkflow();
         const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
         if (env && env->getStore().isStandbyMode()) {
             return;
@@ -676,10 +655,6 @@ WebGuiAction Screens::processContentUrl(const std::string& url) { return content
 
 bool Screens::processReturnUrl(const std::string& url) { return content_.processReturnUrl(url); }
 
-std::optional<std::string> Screens::getMyVornAddress() { return content_.getMyVornAddress(); }
-
-std::optional<std::string> Screens::getLastUrl() { return content_.getLastUrl(); }
-
 bool Screens::canUpload(const std::optional<std::string>& url) { return content_.canUpload(url); }
 
 bool Screens::canDownload(const std::optional<std::string>& url) { return content_.canDownload(url); }
@@ -701,10 +676,6 @@ bool Screens::mayRunOn(const std::optional<std::string>& page, const std::option
 }
 
 WebGuiAction Screens::processControlUrl(const std::string& url) { return controls_.processControlUrl(url); }
-
-void Screens::openExternalPage(const std::string& url, std::function<void()> /*closed*/) {
-    ControlAddresses::openExternalPage(url);
-}
 
 void Screens::runLocalFactorTask(VornCommand command) {
     // A task of the settings: its end leads back to them, under the task's name.
@@ -763,7 +734,7 @@ std::string Screens::renderScreen() {
     std::string rest =
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1.0, "
         "maximum-scale=1.0, user-scalable=no\" />";
-    rest += manageStyle();
+    rest += binding_.manageStyle();
     rest += "</head>";
     std::string body = "<body id='" + bodyId + "' class=''>";
     body += htmlTopBar();
@@ -807,14 +778,14 @@ std::string Screens::renderScreen() {
             break;
         case VornCommand::SCAN:
             // A phone's camera covers the page; a desktop window says where the picture is asked for.
-            if (!hasPhoneLayout()) {
+            if (!binding_.hasPhoneLayout()) {
                 body += codes().htmlScanning();
             }
             break;
         default:
             break;  // the scanner or the content view covers the page
     }
-    body += manageJs();
+    body += binding_.manageJs();
     body += "</body></html>";
     context().buttonsBuilt();  // the page of the renewed registry is complete
     const auto found = PageSecurityPolicy::collect(body);
@@ -831,7 +802,7 @@ void Screens::dialogDeleteProvider() {
     if (!provider) {
         return;  // nothing to delete
     }
-    invokeLater([this, provider] { settings_.removeProvider(provider); });
+    binding_.invokeLater([this, provider] { settings_.removeProvider(provider); });
 }
 
 // ---- the pages around a run (RunPages)
@@ -854,9 +825,9 @@ void Screens::browserControlsWithdrawn(const OptChars& /*spId*/) {
     if (!workspace && mainPage().getWorkspaceUrl()) {
         mainPage().setWorkspaceUrl(std::nullopt);
     }
-    invokeLater([this] {
+    binding_.invokeLater([this] {
         if (const auto tables = context().getPersistence1()) {
-            tables->storeServices(getSyncServer());
+            tables->storeServices(binding_.getSyncServer());
         }
     });
 }
@@ -870,10 +841,10 @@ void Screens::wipe() {
         setSearchPosition(0);
         context().setCurrentProvider(nullptr);
         context().setCurrentService(nullptr);
-        if (const auto prefs = getPrefsRecord()) {
+        if (const auto prefs = binding_.getPrefsRecord()) {
             prefs->setSetup(0);
         }
-        clearContentCache();
+        binding_.clearContentCache();
         if (const auto commands = getServerCommands()) {
             commands->getServerCommands().clear();
         }

@@ -58,9 +58,9 @@ namespace vorn {
 // the main form and the navigation handlers reach. It owns the shared state
 // (ScreenContext) and the twelve screen groups, hands each port call to the
 // group that owns it, and is the ScreenFlow the groups ask for the steps
-// that reach across them and, for now, their ScreenBinding, with the
-// defaults the web binding and the test doubles override. The page of the
-// current screen is rebuilt on every request.
+// that reach across them. The view hooks are the ScreenBinding given to the
+// constructor (the web binding or a test double), which the groups share.
+// The page of the current screen is rebuilt on every request.
 //
 // One GUI lock (guiMutex) covers rendering, the button registries, the open
 // dialog and its answer, so a dialog's buttons and markup appear together
@@ -68,9 +68,11 @@ namespace vorn {
 // tasks (invokeLater) run on the context's pool, joined in the destructor;
 // a class derived from this one joins them first (shutdown()), as a task
 // may reach its part.
-class Screens : public VornGuiPort, public ScreenBinding, protected ScreenFlow {
+class Screens : public VornGuiPort, protected ScreenFlow {
 public:
-    Screens();
+    // The binding is only kept here: a class derived from it and from this
+    // one passes itself, before its own part exists.
+    explicit Screens(ScreenBinding& binding);
     ~Screens() override;
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
@@ -80,42 +82,33 @@ public:
     virtual std::string renderScreen();
     // The address goes into the current tab's history and the browser shows.
     void loadPage(const std::string& url) override;
-    void loadContent(const std::string& /*address*/) override {}
     virtual void readServerCommands();
     void browserControlsWithdrawn(const OptChars& spId) override;
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // ---- the workflow and its store
-    std::shared_ptr<VornScreenPort> getWorkflow() const override;
+    // The view hooks: what the groups ask of the views goes there.
+    ScreenBinding& binding() const { return binding_; }
     // The workflow's store; without one the tables are nobody else's.
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override;
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override;
     std::recursive_mutex& guiMutex() const { return context().guiMutex(); }
     // The settings record's name, colour and level (a new record's without one).
     VornGuiPrefs getPrefs() override;
-    // The settings record (the binding's); none here.
-    std::shared_ptr<Prefs> getPrefsRecord() override { return nullptr; }
     // The record's set-up step (0 without a record).
     std::int32_t setupStep() override;
 
     // ---- screen state and the views' mode
     // No screen (a command text that names none) changes nothing.
     void setScreen(std::optional<VornCommand> screen) override;
-    // Logs "setDisplayMode, displayMode=" and the name (tag "WebGui").
-    void setDisplayMode(DisplayMode mode) override;
-    void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
     // The second value is not kept.
     void setMainStatus(const Text& status, const Text& detail = std::nullopt) override;
-    void refreshResources() override {}
-    void loadMyVorn(const std::string& path) override;
+    // The binding draws the shown page again.
+    void refreshResources() override { binding_.refreshResources(); }
 
-    // getMyVornAddress() with "https://" in front unless it begins with
-    // "http"; none without an address ("" gives "https://").
-    std::optional<std::string> getMyVornAddressLink() override;
-    std::optional<std::string> getSyncServer() override { return getMyVornAddress(); }
-    // The home server's GUI address as the identity store knows it.
-    std::optional<std::string> getMyVornAddress() override;
-    std::string getVersion() override { return std::string(); }
+    // The address with "https://" in front unless it begins with "http";
+    // none without an address ("" gives "https://").
+    static std::optional<std::string> homeLink(std::optional<std::string> address);
 
     virtual WebGuiAction processControlUrl(const std::string& url);
     // A content page may use only its own few directives (MAIN, SCAN,
@@ -124,15 +117,6 @@ public:
     // (NTD). Launch URLs count at the start or after the last "?INNER_URI=".
     virtual WebGuiAction processContentUrl(const std::string& url);
     virtual bool processReturnUrl(const std::string& url);
-
-    // A pool thread runs the task under the name "Thread N"; returns at once.
-    // With the pool's queue full the task is refused (and dropped).
-    void invokeLater(std::function<void()> task) override;
-    // Whether a code can be scanned here (the scan entries show).
-    bool hasCamera() override { return false; }
-    // Whether the screens take a phone's layout: no tab strip, and the bar's
-    // back, forward and reload buttons hidden.
-    bool hasPhoneLayout() override { return false; }
 
     // The command list, read first while there is none.
     std::shared_ptr<ServerCommands> getServerCommands() override;
@@ -160,12 +144,6 @@ public:
     // The state the screen groups share.
     ScreenContext& context() { return context_; }
     const ScreenContext& context() const { return context_; }
-
-    // ---- the alert that calls the user's attention to a question; nothing here
-    void initSoundPlay() override {}
-    void initVibration() override {}
-    void cancelSoundPlay() override {}
-    void cancelVibration() override {}
 
     // ---- the dialogs (DialogDesk) and the pages around a run (RunPages)
     // Closes the open dialog (cancelled), renews both registries, re-renders.
@@ -251,10 +229,9 @@ public:
     static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void hideQRCode() override;
-    void startScan() override;
-    void stopScan() override;
-    // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
-    void takeCode(const std::string& text) override;
+    // The scan screen gives way to the one before it (MYVORN, else MAIN),
+    // drawn again.
+    void endScanScreen();
     CodeScreens& codes() { return codes_; }
     // For a new code (mode 1) of a user without a personal code, the hint
     // that one is made now comes first; either of its buttons leads on to
@@ -272,15 +249,9 @@ public:
     OptBytes htmlBluetoothSelector() override;
     OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
                                   const Text& factorName) override;
-    // Bluetooth listening; nothing is found here (the binding listens).
-    void initBtListening() override {}
-    void destroyBtListening() override {}
-    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return {}; }
     void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) override;
     std::int32_t htmlFingerprintTouchId(const Text& title, const Text& text, const Text& factorName) override;
     OptBytes htmlNfc(const Text& title, const Text& text, const Text& factorName) override;
-    OptBytes verifyNfc() override { return std::nullopt; }
-    void cancelVerifyNfc() override {}
 
     // ---- the page kit: the main page, the top bar and the tabs
     MainPage& mainPage() { return mainPage_; }
@@ -310,26 +281,13 @@ public:
     std::shared_ptr<Tab> closeTab(const std::string& index);
     void browserForward();
     void browserBack();
-    // The page events the platform binding fills in; nothing here.
-    void displayLoading() override {}
-    void stopBrowserActions() override {}
-    // The platform binding reloads, resp. bookmarks, the current page.
-    void browserReload() override {}
-    void browserBookmark() override {}
-    std::string manageStyle() override;
-    std::string manageJs() override;
-
-    // ---- the external view: a page the filter wants seen outside the tabs;
-    // `closed` runs once the user has closed it. Nothing here (one log line).
-    void openExternalPage(const std::string& url, std::function<void()> closed) override;
+    // The page's style sheet and script as links.
+    static std::string linkedStyle();
+    static std::string linkedJs();
 
     // ---- settings and the login operations the commands start
-    // None here; the platform binding makes one over its core environment.
-    std::shared_ptr<LoginProcessor> getLoginProcessor() const override { return nullptr; }
     // The settings screen and the settings record's wrappers.
     SettingsScreens& settings() { return settings_; }
-    // A hook without behaviour: a capture starts.
-    void editControls() override {}
     // Whether the workflow's identity store holds no personal code yet
     // (false without a workflow).
     bool lacksPersonalFactor() override;
@@ -348,10 +306,6 @@ public:
     ControlAddresses& controlAddresses() { return controls_; }
     ContentAddresses& contentAddresses() { return content_; }
 
-    // ---- the content view's hooks (the binding's; none here)
-    std::optional<std::string> getContentUrl() override { return std::nullopt; }
-    void executeSrcipt(const std::string& /*script*/) override {}
-    std::optional<std::string> getLastUrl() override;
     virtual void checkHiding(const std::string& /*url*/) {}
 
     // ---- the screens of the settings and the user command
@@ -390,10 +344,6 @@ public:
     // when its tab is no longer the current one.
     static constexpr std::int64_t PRE_AUTH_MILLIS = ContentAddresses::PRE_AUTH_MILLIS;
 
-    // ---- site certificates
-    // The page's certificate: the platform binding's; none here.
-    OptBytes getBrowserCertificate() override { return std::nullopt; }
-
     // ---- provider values, kept in the identity store as one browser
     // variable per command, under the command's name
     ProviderValues& values() { return values_; }
@@ -402,7 +352,6 @@ public:
 
     // ---- the user's own auto-login command
     UserCommand& userCommand() { return userCommand_; }
-    std::optional<std::string> getBrowserIcon() override { return std::nullopt; }
 
 protected:
     // The command list as it stands, and its replacement.
@@ -432,6 +381,7 @@ private:
     std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                              const std::string& tab) override;
 
+    ScreenBinding& binding_;
     ScreenContext context_;
     // Shared with the hold, which may outlive this object in a task.
     std::shared_ptr<std::atomic<bool>> login_ = std::make_shared<std::atomic<bool>>(false);
@@ -439,19 +389,19 @@ private:
     std::atomic<std::int64_t> noticeUntil_{0};
 
     // What the screens are made of; a group comes after the peers it takes.
-    RunPages runPages_{context_, *this, *this};
-    DialogDesk dialogs_{context_, *this, *this, runPages_};
-    CodeScreens codes_{context_, *this, *this, dialogs_};
-    TabStrip tabStrip_{context_, *this, *this, dialogs_, runPages_, codes_};
-    MainPage mainPage_{context_, *this, *this, dialogs_, tabStrip_};
-    TopBar topBar_{context_, *this, *this, runPages_, tabStrip_};
-    FactorPrompts prompts_{context_, *this, dialogs_};
-    SettingsScreens settings_{context_, *this, *this, dialogs_, runPages_};
-    ProviderValues values_{context_, *this, *this, dialogs_, tabStrip_};
-    UserCommand userCommand_{context_, *this, *this, dialogs_, values_};
-    ControlAddresses controls_{context_, *this, *this, dialogs_, codes_, topBar_, tabStrip_,
+    RunPages runPages_{context_, binding_, *this};
+    DialogDesk dialogs_{context_, binding_, *this, runPages_};
+    CodeScreens codes_{context_, binding_, *this, dialogs_};
+    TabStrip tabStrip_{context_, binding_, *this, dialogs_, runPages_, codes_};
+    MainPage mainPage_{context_, binding_, *this, dialogs_, tabStrip_};
+    TopBar topBar_{context_, binding_, *this, runPages_, tabStrip_};
+    FactorPrompts prompts_{context_, binding_, dialogs_};
+    SettingsScreens settings_{context_, binding_, *this, dialogs_, runPages_};
+    ProviderValues values_{context_, binding_, *this, dialogs_, tabStrip_};
+    UserCommand userCommand_{context_, binding_, *this, dialogs_, values_};
+    ControlAddresses controls_{context_, binding_, *this, dialogs_, codes_, topBar_, tabStrip_,
                                userCommand_, settings_, values_};
-    ContentAddresses content_{context_, *this, *this, dialogs_, topBar_, tabStrip_, values_, controls_};
+    ContentAddresses content_{context_, binding_, *this, dialogs_, topBar_, tabStrip_, values_, controls_};
 };
 
 }  // namespace vorn

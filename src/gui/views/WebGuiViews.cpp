@@ -71,7 +71,7 @@ const std::vector<std::string>& WebGuiViews::assetNames() {
     return names;
 }
 
-WebGuiViews::WebGuiViews(const ResourceLoader& resources) {
+WebGuiViews::WebGuiViews(const ResourceLoader& resources) : Screens(static_cast<ScreenBinding&>(*this)) {
     const auto& names = assetNames();
     std::string css;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -193,7 +193,7 @@ std::shared_ptr<MainFormPort> WebGuiViews::getHtmlFormController() const {
 }
 
 void WebGuiViews::startScan() {
-    Screens::startScan();
+    codes().startScan();
     if (const auto form = getHtmlFormController()) {
         form->startScan();
     }
@@ -209,7 +209,7 @@ void WebGuiViews::stopScan() {
     if (const auto form = getHtmlFormController()) {
         form->stopScan();
     }
-    Screens::stopScan();
+    endScanScreen();
 }
 
 std::shared_ptr<WebHost> WebGuiViews::requireHost() const {
@@ -311,20 +311,20 @@ std::string WebGuiViews::manageStyle() {
     if (isSimulator()) {
         return "<style>" + context().assets().getFileCss() + "</style>";
     }
-    return Screens::manageStyle();
+    return linkedStyle();
 }
 
 std::string WebGuiViews::manageJs() {
     if (isSimulator()) {
         return "<script type='text/javascript'>" + context().assets().getFileJs().value_or(std::string()) + "</script>";
     }
-    return Screens::manageJs();
+    return linkedJs();
 }
 
 // ---- layout and pages
 
 void WebGuiViews::setDisplayMode(DisplayMode mode) {
-    Screens::setDisplayMode(mode);
+    context().storeDisplayMode(mode);
     if (const auto host = requireHost()) {
         host->applyDisplayMode(mode);
     }
@@ -332,7 +332,7 @@ void WebGuiViews::setDisplayMode(DisplayMode mode) {
 
 void WebGuiViews::hideBrowser() {
     Log::d(SCREENS_TAG, ".hideBrowser");
-    Screens::hideBrowser();
+    setDisplayMode(DisplayMode::DEFAULT);
 }
 
 void WebGuiViews::loadContent(const std::string& address) {
@@ -541,7 +541,7 @@ std::shared_ptr<LoginProcessor> WebGuiViews::getLoginProcessor() const {
 }
 
 std::shared_ptr<VornScreenPort> WebGuiViews::getWorkflow() const {
-    if (auto given = Screens::getWorkflow()) {
+    if (auto given = context().givenWorkflow()) {
         return given;
     }
     const auto env = coreEnv();

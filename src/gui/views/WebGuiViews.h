@@ -33,8 +33,9 @@ class ResourceLoader;
 // "vorndirective" scheme, or inline in the simulator of a test build), lays
 // the two views out per display mode, loads pages into the current tab's
 // content view, and reaches the device's services (QR codes, Bluetooth
-// discovery, pattern checks, certificates, versions).
-class WebGuiViews : public Screens {
+// discovery, pattern checks, certificates, versions). It is the screens'
+// binding: that base comes first, so it exists when the screens keep it.
+class WebGuiViews : public ScreenBinding, public Screens {
 public:
     static constexpr std::string_view CONTROL_PAGE = "vorndirective://vorndirective";
     // The assets in the order they are read; the three style sheets make one.
@@ -102,6 +103,24 @@ public:
     std::string loadErrorText(const WebHost::LoadError& error) const;
     void loadMyVorn(const std::string& path) override;
     std::optional<std::string> getContentUrl() override;
+    // The last address of the current tab.
+    std::optional<std::string> getLastUrl() override { return contentAddresses().getLastUrl(); }
+    // The home server's GUI address as the identity store knows it, as a
+    // link, and the synchronisation server (the same).
+    std::optional<std::string> getMyVornAddress() override { return contentAddresses().getMyVornAddress(); }
+    std::optional<std::string> getMyVornAddressLink() override { return homeLink(getMyVornAddress()); }
+    std::optional<std::string> getSyncServer() override { return getMyVornAddress(); }
+    // A pool thread runs the task under the name "Thread N"; returns at once.
+    // With the pool's queue full the task is refused (and dropped).
+    void invokeLater(std::function<void()> task) override { context().startTask(std::move(task)); }
+    // The page events, the page's icon and the capture of its controls: nothing here.
+    void displayLoading() override {}
+    void stopBrowserActions() override {}
+    std::optional<std::string> getBrowserIcon() override { return std::nullopt; }
+    void editControls() override {}
+    // No NFC reader here.
+    OptBytes verifyNfc() override { return std::nullopt; }
+    void cancelVerifyNfc() override {}
     void browserReload() override;
     // The page of the current content view becomes a favourite (address and
     // title, no picture); a failure is logged and dropped.
