@@ -42,28 +42,38 @@ public:
     void sleepMillis(std::int64_t) override {}
 };
 
-// Background tasks are dropped, so a run stays on the host's thread and
-// nothing waits on a user; the stored browser controls are the given ones.
-class RigScreens : public WebGuiViews {
+// The stored browser controls are the given ones.
+class RigControls : public Screens {
 public:
-    using WebGuiViews::WebGuiViews;
-    void invokeLater(std::function<void()>) override {}
+    using Screens::Screens;
     std::vector<std::shared_ptr<BrowserControlSet>> controls;
 
 protected:
     std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override { return controls; }
 };
 
+// Background tasks are dropped, so a run stays on the host's thread and
+// nothing waits on a user.
+class RigScreens : public WebGuiViews {
+public:
+    explicit RigScreens(const ResourceLoader& resources)
+        : WebGuiViews(resources, [](ScreenBinding& binding) { return std::make_unique<RigControls>(binding); }) {}
+    void invokeLater(std::function<void()>) override {}
+    std::vector<std::shared_ptr<BrowserControlSet>>& controls() {
+        return static_cast<RigControls&>(screens()).controls;
+    }
+};
+
 struct ScreensRig {
     ScreensRig() {
-        gui->context().setVornRes(std::make_shared<KeyTexts>());
-        gui->context().setPersistence(std::make_shared<test::FakeTables>());
+        gui->screens().context().setVornRes(std::make_shared<KeyTexts>());
+        gui->screens().context().setPersistence(std::make_shared<test::FakeTables>());
         gui->setPrefsRecord(prefs);
-        gui->setDialogSleeper(std::make_shared<NoSleep>());
+        gui->screens().setDialogSleeper(std::make_shared<NoSleep>());
     }
     // The host stops before the screens go, so no late page reaches them.
     ~ScreensRig() {
-        onUi([this] { gui->cleanup(); });
+        onUi([this] { gui->screens().cleanup(); });
         onUi([] {});
         gui->setHost(nullptr);
         host.reset();

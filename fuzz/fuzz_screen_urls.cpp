@@ -67,7 +67,7 @@ void checkParsers(const std::string& url, const std::string& previous) {
     }
 }
 
-void checkControl(RigScreens& gui, const std::string& url) {
+void checkControl(Screens& gui, const std::string& url) {
     const WebGuiAction action = gui.processControlUrl(url);
     check(action.getActionType().has_value());
     if (action.getActionType() == WebGuiActionType::KELMAR) {
@@ -76,7 +76,7 @@ void checkControl(RigScreens& gui, const std::string& url) {
 }
 
 // A content page never answers a dialog nor reaches the control scheme.
-void checkContent(RigScreens& gui, const std::string& url) {
+void checkContent(Screens& gui, const std::string& url) {
     const std::int32_t answer = gui.getAnswer();
     const auto answerText = gui.getAnswerStr();
     const auto bytes = gui.getByteResponse();
@@ -107,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& gui = rig.gui;
     rig.onUi([&] {
         gui->useTabViews();
-        gui->readServerCommands();
+        gui->screens().readServerCommands();
         rig.prefs->setSetup(2);
-        gui->addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/login"), true);
-        gui->addTab();
-        gui->selectTab("1");
-        gui->setScreen(screens[data[0] % screens.size()]);
+        gui->screens().addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/login"), true);
+        gui->screens().addTab();
+        gui->screens().selectTab("1");
+        gui->screens().setScreen(screens[data[0] % screens.size()]);
         if ((data[0] & 0x80) != 0) {
-            gui->dialogs().setDialog(std::string("<p>dialog</p>"));
+            gui->screens().dialogs().setDialog(std::string("<p>dialog</p>"));
         }
     });
 
@@ -130,11 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string url(line);
         checkParsers(url, previous);
-        rig.onUi([&] { content ? checkContent(*gui, url) : checkControl(*gui, url); });
+        rig.onUi([&] { content ? checkContent(gui->screens(), url) : checkControl(gui->screens(), url); });
         rig.host->tap(content ? rig.contentView() : std::string(WebHost::CONTROL_VIEW), url);
         rig.onUi([] {});
         previous = url;
     }
-    rig.onUi([&] { (void)gui->renderScreen(); });
+    rig.onUi([&] { (void)gui->screens().renderScreen(); });
     return 0;
 }

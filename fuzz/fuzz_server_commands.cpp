@@ -92,15 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             control->setBcSpid(VornCoreChars::fromUtf8(head.substr(bar + 1)));
         }
         control->setBcValue(text);
-        gui->controls.push_back(std::move(control));
+        gui->controls().push_back(std::move(control));
     }
     rig.bind();
     rig.onUi([&] {
         gui->useTabViews();
-        gui->addTab();
-        gui->readServerCommands();
+        gui->screens().addTab();
+        gui->screens().readServerCommands();
         // The list as read writes and reads back the same.
-        if (const auto commands = gui->getServerCommands()) {
+        if (const auto commands = gui->screens().getServerCommands()) {
             const std::string written = Serializer::serialize(*commands);
             ServerCommands back;
             try {
@@ -109,37 +109,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
             check(Serializer::serialize(back) == written);
-            for (const auto& service : gui->context().getPersistence1()->getServices()) {
-                (void)gui->contentAddresses().getServerCommand(*service);
+            for (const auto& service : gui->screens().context().getPersistence1()->getServices()) {
+                (void)gui->screens().contentAddresses().getServerCommand(*service);
             }
         }
     });
 
     for (const std::string& page : pages) {
         rig.onUi([&] {
-            (void)gui->isFilteredUrl(page);
-            (void)gui->canUpload(page);
-            (void)gui->canDownload(page);
-            (void)gui->getPreAauth(page);
-            (void)gui->contentAddresses().isAfterPreAuth(page);
-            (void)gui->processContentUrl(page);
+            (void)gui->screens().isFilteredUrl(page);
+            (void)gui->screens().canUpload(page);
+            (void)gui->screens().canDownload(page);
+            (void)gui->screens().getPreAauth(page);
+            (void)gui->screens().contentAddresses().isAfterPreAuth(page);
+            (void)gui->screens().processContentUrl(page);
         });
         rig.host->tap(rig.contentView(), page);
         rig.onUi([&] {
-            (void)gui->contentAddresses().checkSiteCertificate(page);
-            gui->contentAddresses().checkServerCommands(page);
-            gui->addBrowserHistory(std::string("page"), page, std::nullopt);
+            (void)gui->screens().contentAddresses().checkSiteCertificate(page);
+            gui->screens().contentAddresses().checkServerCommands(page);
+            gui->screens().addBrowserHistory(std::string("page"), page, std::nullopt);
         });
     }
     rig.onUi([&] {
-        gui->tabStrip().storeTabSessions();
+        gui->screens().tabStrip().storeTabSessions();
         for (const VornCommand screen : {VornCommand::MAIN, VornCommand::BROWSER, VornCommand::UBC_SHOW_DIALOG}) {
-            gui->setScreen(screen);
-            (void)gui->renderScreen();
+            gui->screens().setScreen(screen);
+            (void)gui->screens().renderScreen();
         }
-        gui->setScreen(VornCommand::MAIN);
-        (void)gui->processControlUrl("http://vorndirective?command=BROWSER_RELOAD");
-        (void)gui->processControlUrl("http://vorndirective?command=UBC_INIT_CAPTURE");
+        gui->screens().setScreen(VornCommand::MAIN);
+        (void)gui->screens().processControlUrl("http://vorndirective?command=BROWSER_RELOAD");
+        (void)gui->screens().processControlUrl("http://vorndirective?command=UBC_INIT_CAPTURE");
     });
     return 0;
 }

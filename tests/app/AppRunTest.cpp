@@ -322,7 +322,7 @@ TEST_F(AppRunTest, APictureThatHoldsNoLaunchTextSaysSoAndStartsNothing) {
         display->joinThreads();
         flush();
         EXPECT_EQ(logins(), 0U);
-        EXPECT_NE(VornApplication::getWebGui()->context().getScreenType(), VornCommand::SCAN);
+        EXPECT_NE(VornApplication::getWebGui()->screens().context().getScreenType(), VornCommand::SCAN);
         // OK takes the warning off the window: the screen behind it is drawn again.
         EXPECT_TRUE(user->waitFor([&](const test::PageDom& page) {
             return page.bodyText().find(row.said) == std::string::npos;
@@ -342,13 +342,13 @@ TEST_F(AppRunTest, APickedPictureKeepsTheWindowAndACancelledChoiceEndsTheScan) {
     const auto seen = logged(HtmlFormController::TAG).size();
     VornApplication::getWebGui()->startScan();
     const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
-    while (VornApplication::getWebGui()->context().getScreenType() == VornCommand::SCAN &&
+    while (VornApplication::getWebGui()->screens().context().getScreenType() == VornCommand::SCAN &&
            std::chrono::steady_clock::now() < deadline) {
         flush();
     }
     display->joinThreads();
     flush();
-    EXPECT_EQ(VornApplication::getWebGui()->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(VornApplication::getWebGui()->screens().context().getScreenType(), VornCommand::MAIN);
     const auto lines = logged(HtmlFormController::TAG);
     for (std::size_t i = seen; i < lines.size(); ++i) {
         EXPECT_NE(lines[i], "SetSmallControl");
@@ -390,8 +390,8 @@ TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcome
     ASSERT_TRUE(gui);
     // A new installation: the main screen shows the welcome body.
     EXPECT_EQ(VornApplication::getPrefs()->getSetup(), 0);
-    EXPECT_NE(gui->renderScreen().find("home-intro"), std::string::npos);
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::WELCOME);
+    EXPECT_NE(gui->screens().renderScreen().find("home-intro"), std::string::npos);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::WELCOME);
 
     const auto launched = server.newLaunch(RefProtocolSide::Run::INIT, true);
     scanAndConfirm(launched.callback);
@@ -413,13 +413,14 @@ TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcome
     EXPECT_NE(types[2].find("BROWSER"), std::string::npos) << types[2];
     // The proofing command moved the set-up to its end: the main page, with bookmarks and history.
     EXPECT_EQ(VornApplication::getPrefs()->getSetup(), 2);
-    EXPECT_EQ(gui->mainPage().getWorkspaceUrl(), std::optional<std::string>(server.httpsBase() + "/workspace"));
+    EXPECT_EQ(gui->screens().mainPage().getWorkspaceUrl(),
+              std::optional<std::string>(server.httpsBase() + "/workspace"));
     // The run ends on the return page; the user goes home.
-    gui->setScreen(VornCommand::MAIN);
-    const std::string page = gui->renderScreen();
+    gui->screens().setScreen(VornCommand::MAIN);
+    const std::string page = gui->screens().renderScreen();
     EXPECT_NE(page.find("id='main-normal'"), std::string::npos);
     EXPECT_EQ(page.find("home-intro"), std::string::npos);
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
     // The browser command made a workspace app of the server's portal, which the main page links to.
     EXPECT_EQ(page.find("Waiting for admin approval"), std::string::npos);
     EXPECT_NE(page.find("Workspace Apps"), std::string::npos);
@@ -476,7 +477,7 @@ protected:
                 const auto held = VornCorePublic::acquire("link");
                 workflow->setRecallConfirmReplica(false);
                 if (linking) {
-                    gui->signalReplicaUse(VornCoreMessageCode::START_SECONDARY_VORN);
+                    gui->screens().signalReplicaUse(VornCoreMessageCode::START_SECONDARY_VORN);
                 }
                 started.open();
                 while (!stop.load() && !workflow->getRecallConfirmReplica()) {

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         VornCoreSystemIO::ref.set(clock);
         BTCache::reset();
-        gui->setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setBluetoothCache(std::make_shared<BTCacheBinding>());
         gui->setBluetoothDiscovery([this] {
             ++discoveries;
@@ -56,13 +56,14 @@ protected:
         });
     }
     void TearDown() override {
-        gui->cleanup();
+        gui->screens().cleanup();
         gui.reset();
         BTCache::reset();
         VornCoreSystemIO::ref.set(nullptr);
     }
     OptBytes confirm(const Bytes& uuid) {
-        return gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(uuid), Text("t"), Text("x"), Text("f"));
+        return gui->screens().htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(uuid), Text("t"), Text("x"),
+                                                   Text("f"));
     }
 
     const Bytes mine{4, 2};
@@ -78,7 +79,7 @@ TEST_F(BluetoothConfirmTest, ADeviceSeenLatelyAnswersWithoutAScreen) {
     EXPECT_EQ(confirm(mine), mine);
     EXPECT_EQ(discoveries.load(), 0);
     EXPECT_EQ(gui->pages.load(), 0);
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST_F(BluetoothConfirmTest, AStaleEntryRunsTheScreenWhoseFindsAreCached) {
@@ -106,7 +107,7 @@ TEST_F(BluetoothConfirmTest, AnotherDeviceInTheCacheDoesNotConfirm) {
 
 TEST_F(BluetoothConfirmTest, WithoutTheCacheTheScreenAlwaysRuns) {
     auto bare = std::make_shared<CountingGui>();
-    bare->setDialogSleeper(std::make_shared<YieldSleeper>());
+    bare->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
     int found = 0;
     bare->setBluetoothDiscovery([&] {
         ++found;
@@ -114,10 +115,11 @@ TEST_F(BluetoothConfirmTest, WithoutTheCacheTheScreenAlwaysRuns) {
             std::make_shared<DeviceInfo>(std::string("Mine"), mine, std::nullopt, 0)});
     });
     BTCache::updateDevices({std::make_shared<DeviceInfo>(std::string("Mine"), mine, std::nullopt, 0)});
-    EXPECT_EQ(bare->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(mine), Text("t"), Text("x"), Text("f")),
-              mine);
+    EXPECT_EQ(
+        bare->screens().htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(mine), Text("t"), Text("x"), Text("f")),
+        mine);
     EXPECT_EQ(found, 1);
-    bare->cleanup();
+    bare->screens().cleanup();
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ protected:
         });
         VornApplication::setWebHost(host);
         gui = std::make_shared<WebGuiViews>(test::Bundle());
-        tabs = std::make_shared<TabControl>(gui.get());
-        gui->tabStrip().setTabControl(tabs);
+        tabs = std::make_shared<TabControl>(&gui->screens());
+        gui->screens().tabStrip().setTabControl(tabs);
         VornApplication::setWebGui(gui);
         form = std::make_shared<Form>();
         form->setName(std::string(HtmlFormController::FORM_NAME));
@@ -155,7 +155,7 @@ TEST_F(MainFormTest, AnAddedTabGetsItsViewUnderTheControlViewAndLoadsItsAddressO
 TEST_F(MainFormTest, APageStartShowsTheContentUnderTheSmallControlAndItsLoadIsRecordedOnce) {
     const auto tab = tabs->getCurrent();
     onEdt([this] {
-        gui->setScreen(VornCommand::BROWSER);
+        gui->screens().setScreen(VornCommand::BROWSER);
         controller->setLargeControl();
     });
     host->loadUrl(tab->getIndex(), "https://shop.example/a?authId=QUJD");
@@ -180,7 +180,7 @@ TEST_F(MainFormTest, APageStartShowsTheContentUnderTheSmallControlAndItsLoadIsRe
 TEST_F(MainFormTest, APageStartingBehindTheMainScreenLeavesItWhole) {
     const auto tab = tabs->getCurrent();
     onEdt([this] {
-        gui->setScreen(VornCommand::MAIN);
+        gui->screens().setScreen(VornCommand::MAIN);
         controller->setLargeControl();
         controller->hideBrowserContent();
     });
@@ -190,7 +190,7 @@ TEST_F(MainFormTest, APageStartingBehindTheMainScreenLeavesItWhole) {
     EXPECT_EQ(layout.controlHeight(), 880);
     EXPECT_FALSE(layout.contentVisible());
     // Drawn, the main screen is the welcome one until the set-up is done.
-    const VornCommand shown = gui->context().getScreenType();
+    const VornCommand shown = gui->screens().context().getScreenType();
     EXPECT_TRUE(shown == VornCommand::MAIN || shown == VornCommand::WELCOME) << shown.name();
     EXPECT_EQ(controller->getContentUrl(), "https://shop.example/signed-in");
 }
@@ -224,31 +224,32 @@ protected:
         // The plain tab of the fixture goes with its view.
         controller->closeTab(tabs->getCurrent());
         flush();
-        own = std::make_shared<ViewTabControl>(gui.get(), [this] { return std::shared_ptr<TabViewBinding>(controller); });
-        gui->tabStrip().setTabControl(own);
+        own = std::make_shared<ViewTabControl>(&gui->screens(),
+                                               [this] { return std::shared_ptr<TabViewBinding>(controller); });
+        gui->screens().tabStrip().setTabControl(own);
     }
     std::shared_ptr<ViewTabControl> own;
 };
 
 TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
-    const auto first = gui->addTab();
+    const auto first = gui->screens().addTab();
     flush();
-    gui->loadPage("https://a.example/");
+    gui->screens().loadPage("https://a.example/");
     flush();
-    const auto second = gui->addTab();
+    const auto second = gui->screens().addTab();
     flush();
-    gui->loadPage("https://b.example/");
+    gui->screens().loadPage("https://b.example/");
     flush();
     ASSERT_NE(first->getIndex(), second->getIndex());
     EXPECT_EQ(host->contentViews(), (std::vector<std::string>{first->getIndex(), second->getIndex()}));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        gui->selectTab(first->getIndex());
+        gui->screens().selectTab(first->getIndex());
         flush();
         EXPECT_EQ(host->currentContentView(), first->getIndex());
         EXPECT_EQ(gui->getContentUrl(), "https://a.example/");
-        EXPECT_EQ(gui->getTabControl()->getLastUrl(), "https://a.example/");
-        gui->selectTab(second->getIndex());
+        EXPECT_EQ(gui->screens().getTabControl()->getLastUrl(), "https://a.example/");
+        gui->screens().selectTab(second->getIndex());
         flush();
         EXPECT_EQ(host->currentContentView(), second->getIndex());
         EXPECT_EQ(gui->getContentUrl(), "https://b.example/");
@@ -256,21 +257,22 @@ TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
     // Shown as they were left: neither page was loaded again.
     EXPECT_EQ(host->pageCount(first->getIndex()), 1u);
     EXPECT_EQ(host->pageCount(second->getIndex()), 1u);
-    gui->closeTab(second->getIndex());
+    gui->screens().closeTab(second->getIndex());
     flush();
     EXPECT_EQ(host->contentViews(), std::vector<std::string>{first->getIndex()});
     EXPECT_EQ(gui->getContentUrl(), "https://a.example/");
 }
 
 TEST_F(MainFormTabsTest, AFailedLoadShowsTheErrorPageInItsOwnTabWhichKeepsTheAddress) {
-    gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-    const auto first = gui->addTab();
+    gui->screens().context().setVornRes(
+        VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    const auto first = gui->screens().addTab();
     flush();
-    gui->loadPage("https://a.example/");
+    gui->screens().loadPage("https://a.example/");
     flush();
-    const auto second = gui->addTab();
+    const auto second = gui->screens().addTab();
     flush();
-    gui->loadPage("https://nosuch.example/page");
+    gui->screens().loadPage("https://nosuch.example/page");
     flush();
     const auto shown = host->currentPage(second->getIndex());
     ASSERT_TRUE(shown.has_value());
@@ -315,7 +317,7 @@ TEST_F(MainFormTest, ALaunchUrlIsProcessedOnceAcrossTwoShowsAndOneHandedOverLate
 
 // The address bar's value in the top bar.
 std::string addressBar(WebGuiViews& gui) {
-    const std::string bar = gui.htmlTopBar();
+    const std::string bar = gui.screens().htmlTopBar();
     const std::string key = "type='url' value='";
     const std::size_t at = bar.find(key);
     return at == std::string::npos ? std::string("(no bar)")
@@ -327,21 +329,23 @@ std::string addressBar(WebGuiViews& gui) {
 TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     test::TableStore store;
     std::shared_ptr<AppPersistenceFile> tables(store.open().release());
-    gui->context().setPersistence(tables);
+    gui->screens().context().setPersistence(tables);
     const auto tab = tabs->getCurrent();
     // The tab's page is what shows (on the main page the current tab is named
     // by the screen in its place).
-    gui->setScreen(VornCommand::BROWSER);
+    gui->screens().setScreen(VornCommand::BROWSER);
     host->loadUrl(tab->getIndex(), "https://bank.example/login");
     flush();
     // No title yet: the tab is named by its address.
     EXPECT_EQ(tab->getTitle(), std::string());
-    EXPECT_NE(gui->tabStrip().htmlTabs(std::nullopt, true).find("<span>bank.example/login</span>"), std::string::npos);
+    EXPECT_NE(gui->screens().tabStrip().htmlTabs(std::nullopt, true).find("<span>bank.example/login</span>"),
+              std::string::npos);
     host->retitle(tab->getIndex(), "Bank - sign in");
     flush();
     EXPECT_EQ(tab->getTitle(), "Bank - sign in");
     EXPECT_EQ(tab->getHistory().size(), 1u);
-    EXPECT_NE(gui->tabStrip().htmlTabs(std::nullopt, true).find("<span>Bank - sign in</span>"), std::string::npos);
+    EXPECT_NE(gui->screens().tabStrip().htmlTabs(std::nullopt, true).find("<span>Bank - sign in</span>"),
+              std::string::npos);
     // The history names the visit by the title that came after it, and counts it once.
     const auto history = tables->getHistoryEntries();
     ASSERT_EQ(history.size(), 1u);
@@ -352,7 +356,7 @@ TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     ASSERT_TRUE(sessions);
     EXPECT_NE(sessions->find(R"(url="https://bank.example/login",title="Bank - sign in")"), std::string::npos)
         << *sessions;
-    gui->context().setPersistence(nullptr);
+    gui->screens().context().setPersistence(nullptr);
 }
 
 // A page asked for that cannot load (a run's return page on a lost network):
@@ -362,7 +366,7 @@ TEST_F(MainFormTest, AFailedLoadLeavesTheBarAndTheTabOnThePageTheViewShows) {
     host->loadUrl(tab->getIndex(), "https://shop.example/cart");
     flush();
     ASSERT_EQ(tab->getUrl(), "https://shop.example/cart");
-    gui->loadPage("https://unreachable.example/return");
+    gui->screens().loadPage("https://unreachable.example/return");
     flush();
     const auto pages = host->pages(tab->getIndex());
     ASSERT_FALSE(pages.empty());
@@ -372,7 +376,7 @@ TEST_F(MainFormTest, AFailedLoadLeavesTheBarAndTheTabOnThePageTheViewShows) {
     EXPECT_EQ(tab->getHistory().size(), 1u);
     EXPECT_EQ(addressBar(*gui), "https://shop.example/cart");
     // A page that loads moves the bar on as before.
-    gui->loadPage("https://shop.example/paid");
+    gui->screens().loadPage("https://shop.example/paid");
     flush();
     EXPECT_EQ(addressBar(*gui), "https://shop.example/paid");
     EXPECT_EQ(tab->getHistory().size(), 2u);
@@ -388,19 +392,19 @@ TEST_F(MainFormTest, TheGuideAndTheLicencesAreShippedPagesShownInTheTab) {
         std::vector<std::string> holds;
     };
     const std::vector<Row> rows = {
-        {"https://" + gui->context().getSupportAddress(), "Guide", {"Starting a login", "Settings"}},
-        {"https://" + gui->context().getLicencesAddress(), "Open-source licences",
-         {"libssl3", "Upstream-Name: OpenSSL", "Apache License 2.0", "libcurl4", "libwebkitgtk-6.0-4",
-          "libjs-jquery"}},
+        {"https://" + gui->screens().context().getSupportAddress(), "Guide", {"Starting a login", "Settings"}},
+        {"https://" + gui->screens().context().getLicencesAddress(),
+         "Open-source licences",
+         {"libssl3", "Upstream-Name: OpenSSL", "Apache License 2.0", "libcurl4", "libwebkitgtk-6.0-4", "libjs-jquery"}},
     };
     const auto tab = tabs->getCurrent();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address);
         // The settings' link opens the address.
-        const WebGuiAction action = gui->processControlUrl("https://load?" + row.address);
+        const WebGuiAction action = gui->screens().processControlUrl("https://load?" + row.address);
         EXPECT_EQ(action.getUrl(), row.address);
         const std::size_t before = host->pageCount(tab->getIndex());
-        gui->loadPage(action.getUrl());
+        gui->screens().loadPage(action.getUrl());
         flush();
         const auto pages = host->pages(tab->getIndex());
         ASSERT_EQ(pages.size(), before + 1);

@@ -34,7 +34,7 @@ const WebHost::ViewId kControl(WebHost::CONTROL_VIEW);
 class Binding : public WebGuiViews {
 public:
     explicit Binding(const ResourceLoader& resources) : WebGuiViews(resources) {
-        context().setPersistence(std::make_shared<test::FakeTables>());
+        screens().context().setPersistence(std::make_shared<test::FakeTables>());
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         setPrefsRecord(prefs);
@@ -80,11 +80,11 @@ public:
 TEST_F(BindingTest, TheInterfacesTabSetTellsTheViewsBindingOfEveryChange) {
     auto binding = std::make_shared<RecordingTabViews>();
     gui.setTabViewBinding(binding);
-    const auto first = gui.addTab();
-    const auto second = gui.addTab();
-    gui.selectTab(first->getIndex());
-    gui.closeTab(second->getIndex());
-    const auto shadow = gui.tabStrip().addShadowTab("https://later.example/");
+    const auto first = gui.screens().addTab();
+    const auto second = gui.screens().addTab();
+    gui.screens().selectTab(first->getIndex());
+    gui.screens().closeTab(second->getIndex());
+    const auto shadow = gui.screens().tabStrip().addShadowTab("https://later.example/");
     EXPECT_TRUE(shadow->isShadow());
     EXPECT_EQ(binding->heard, (std::vector<std::string>{"add 1", "add 2", "select 1", "close 2", "add 3"}));
     gui.setTabViewBinding(nullptr);
@@ -122,12 +122,12 @@ TEST_F(BindingTest, TheThirteenAssetsAreServedUnderTheirNamesWithTheirTypes) {
 TEST_F(BindingTest, AMissingFontOrImageKeepsTheOthersInTheirPlaces) {
     const auto partial = namedAssets({"/poppins_medium.ttf", "/bcg_home_in.jpg", "/style2.css"});
     Binding other(*partial);
-    EXPECT_TRUE(other.context().assets().getFileFont(0).empty());
-    EXPECT_EQ(text(other.context().assets().getFileFont(1)), "[/poppins_semibold.ttf]");
-    EXPECT_EQ(text(other.context().assets().getFileImg(0)), "[/bcg_home_0.jpg]");
-    EXPECT_TRUE(other.context().assets().getFileImg(1).empty());
-    EXPECT_EQ(text(other.context().assets().getFileImg(2)), "[/bcg_home_2.png]");
-    EXPECT_EQ(other.context().assets().getFileCss(), "[/style.css][/style_ios.css]");
+    EXPECT_TRUE(other.screens().context().assets().getFileFont(0).empty());
+    EXPECT_EQ(text(other.screens().context().assets().getFileFont(1)), "[/poppins_semibold.ttf]");
+    EXPECT_EQ(text(other.screens().context().assets().getFileImg(0)), "[/bcg_home_0.jpg]");
+    EXPECT_TRUE(other.screens().context().assets().getFileImg(1).empty());
+    EXPECT_EQ(text(other.screens().context().assets().getFileImg(2)), "[/bcg_home_2.png]");
+    EXPECT_EQ(other.screens().context().assets().getFileCss(), "[/style.css][/style_ios.css]");
 }
 
 TEST_F(BindingTest, ARefreshLoadsExactlyTheControlPageAndTheSchemeAnswersTheScreen) {
@@ -183,7 +183,7 @@ TEST_F(BindingTest, TheLayoutFollowsEachDisplayMode) {
                                            {DisplayMode::DEFAULT, 1000, 0}}) {
         SCOPED_TRACE(row.mode.name());
         gui.setDisplayMode(row.mode);
-        EXPECT_EQ(gui.context().getDisplayMode(), row.mode);
+        EXPECT_EQ(gui.screens().context().getDisplayMode(), row.mode);
         EXPECT_EQ(host->getLayout().controlHeight(), row.control);
         EXPECT_EQ(host->getLayout().shownContentHeight(), row.content);
     }
@@ -210,28 +210,29 @@ TEST_F(BindingTest, OnlyAnAddressThatBeginsEncodedIsDecodedBeforeItLoads) {
         SCOPED_TRACE(row.given);
         EXPECT_EQ(ContentAddresses::contentAddress(row.given), row.loaded);
     }
-    gui.loadPage("https%3A%2F%2Fbank.example%2F");
-    gui.loadPage("https://site.example/a%20b");
+    gui.screens().loadPage("https%3A%2F%2Fbank.example%2F");
+    gui.screens().loadPage("https://site.example/a%20b");
     const auto pages = host->pages("0");
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].url, "https://bank.example/");
     EXPECT_EQ(pages[1].url, "https://site.example/a%20b");
-    EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.screens().context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(host->getLayout().controlHeight(), 300);
     EXPECT_EQ(gui.getContentUrl(), "https://site.example/a%20b");
 }
 
 TEST_F(BindingTest, APageThatFailsTheConnectionTestShowsThePageNotFound) {
-    gui.context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    gui.screens().context().setVornRes(
+        VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui.setConnectionTest([](const std::string& url) { return url.find("down") == std::string::npos; });
     const std::size_t before = host->pageCount(kControl);
-    gui.loadPage("https://down.example/");
+    gui.screens().loadPage("https://down.example/");
     const auto page = host->currentPage("0");
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->html, gui.pageNotFoundHtml());
     // In the interface's language.
     EXPECT_NE(page->html.find("This site is not available"), std::string::npos);
-    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui.screens().context().getDisplayMode(), DisplayMode::BROWSER);
     EXPECT_GT(host->waitForPageAfter(kControl, before), before);  // the control view is shown again
 }
 
@@ -241,7 +242,7 @@ TEST_F(BindingTest, ContentOperationsReachTheCurrentContentView) {
         page.certificate = Bytes{0x30, 0x03, 0x02, 0x01, 0x01};
         return page;
     });
-    gui.loadPage("https://bank.example/");
+    gui.screens().loadPage("https://bank.example/");
     gui.executeSrcipt("document.title");
     gui.browserReload();
     EXPECT_EQ(host->scripts("0"), std::vector<std::string>{"document.title"});
@@ -256,7 +257,7 @@ TEST(BindingWithoutHostTest, ViewOperationsLogAndChangeNothing) {
     {
         Binding gui(*resources);
         gui.refreshResources();
-        gui.loadPage("https://bank.example/");
+        gui.screens().loadPage("https://bank.example/");
         EXPECT_EQ(gui.getContentUrl(), std::nullopt);
         EXPECT_EQ(gui.getBrowserCertificate(), std::nullopt);
     }
@@ -278,7 +279,7 @@ TEST_F(BindingTest, PatternsMatchAnywhereAndARefusedPatternIsFalse) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pattern);
-        EXPECT_EQ(gui.checkRegex(row.pattern, row.text), row.match);
+        EXPECT_EQ(gui.screens().checkRegex(row.pattern, row.text), row.match);
     }
 }
 
@@ -295,7 +296,7 @@ TEST_F(BindingTest, TasksRunOnThreadsNamedInOrder) {
             ++done;
         });
     }
-    gui.shutdown();
+    gui.screens().shutdown();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Thread 0", "Thread 1", "Thread 2"}));
 }

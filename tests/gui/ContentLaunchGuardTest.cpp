@@ -104,7 +104,7 @@ TEST_F(ContentLaunchGuardHeadless, OnlyANavigationTheUserStartedRunsALaunch) {
             EXPECT_EQ(rowGuard.tasks(), tasks);
             EXPECT_EQ(rowGuard.logins(), 0u);
             EXPECT_EQ(log.linesWith("launch refused").size(), 1u);
-            EXPECT_EQ(rowGuard.gui().context().getScreenType(), VornCommand::MAIN);
+            EXPECT_EQ(rowGuard.gui().screens().context().getScreenType(), VornCommand::MAIN);
         }
         EXPECT_FALSE(rowHost->currentPage(view).has_value()) << "a launch URL never loads in the view";
         expectNoSecretLogged();
@@ -186,7 +186,7 @@ TEST_F(ContentLaunchGuardHeadless, TheNoticeSpeaksTheScreensLanguage) {
         SCOPED_TRACE(row.lang);
         auto rowHost = std::make_shared<HeadlessWebHost>(1000);
         test::LaunchGuardGui rowGuard(rowHost);
-        rowGuard.gui().context().getVornRes()->setLang(row.lang);
+        rowGuard.gui().screens().context().getVornRes()->setLang(row.lang);
         rowHost->tap(rowGuard.view(0), LAUNCH, true);
         ASSERT_TRUE(rowGuard.client(0).waitForLogins(1, WATCHDOG));
         rowHost->tap(rowGuard.view(1), LAUNCH, true);
@@ -270,7 +270,7 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
                 auto rowHost = std::make_shared<HeadlessWebHost>(1000);
                 test::LaunchGuardGui rowGuard(rowHost);
                 const std::vector<std::string> views = {rowGuard.view(0), rowGuard.view(1)};
-                rowGuard.gui().setScreen(VornCommand::BROWSER);
+                rowGuard.gui().screens().setScreen(VornCommand::BROWSER);
                 log.clear();
                 const std::size_t seen = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]);
                 const std::int32_t tasks = rowGuard.tasks();
@@ -281,9 +281,9 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
                 // workers are joined), then what they handed back.
                 rowHost->runOnUiThreadAndWait([] {});
                 const std::int32_t handedOn = rowGuard.tasks() - tasks;
-                rowGuard.gui().shutdown();
+                rowGuard.gui().screens().shutdown();
                 rowHost->runOnUiThreadAndWait([] {});
-                const VornCommand shown = rowGuard.gui().context().getScreenType();
+                const VornCommand shown = rowGuard.gui().screens().context().getScreenType();
                 const std::size_t loaded = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]) - seen;
                 if (!clicked) {
                     EXPECT_EQ(shown, VornCommand::BROWSER) << shown.name();
@@ -321,11 +321,11 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
 }
 
 TEST_F(ContentLaunchGuardHeadless, ALaunchThePoolRefusesLeavesTheSlotFree) {
-    guard.gui().shutdown();
+    guard.gui().screens().shutdown();
     host->tap(guard.view(0), LAUNCH, true);
     settle();
     EXPECT_EQ(guard.logins(), 0u);
-    EXPECT_NE(guard.gui().claimLogin(), nullptr);
+    EXPECT_NE(guard.gui().screens().claimLogin(), nullptr);
 }
 
 // ---- the pool behind invokeLater

@@ -59,47 +59,47 @@ protected:
 TEST_F(DialogsTest, EachBlockingDialogShowsItsButtonsInOrderAndAnswersTheTappedOne) {
     struct Row {
         const char* name;
-        std::function<std::int32_t(WebGuiViews&)> open;
+        std::function<std::int32_t(Screens&)> open;
         std::vector<std::string> buttons;  // answer and class, in page order
         std::string tap;                   // the answer tapped
         std::int32_t result;
     };
     const Bytes icon = {0x89, 'P', 'N', 'G'};
     const std::vector<Row> rows = {
-        {"verifyDialog(text, title)", [](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h")); },
+        {"verifyDialog(text, title)", [](Screens& g) { return g.verifyDialog(Text("t"), Text("h")); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "1", 1},
-        {"verifyDialog(text, title) no", [](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h")); },
+        {"verifyDialog(text, title) no", [](Screens& g) { return g.verifyDialog(Text("t"), Text("h")); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "0", 0},
         {"verifyDialog with an icon",
-         [&](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h"), OptBytes(icon)); },
+         [&](Screens& g) { return g.verifyDialog(Text("t"), Text("h"), OptBytes(icon)); },
          {"1 btn btn-gradient  btn-1  me-2 ", "0 btn btn-outline-gradient  btn-1  me-2 "}, "1", 1},
         {"verifyDialog with custom buttons",
-         [](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h"), Text("Delete"), Text("Keep")); },
+         [](Screens& g) { return g.verifyDialog(Text("t"), Text("h"), Text("Delete"), Text("Keep")); },
          {"0 btn btn-gradient  btn-small modal-close ", "1 btn btn-danger  "}, "1", 1},
-        {"verifyIcon", [&](WebGuiViews& g) { return g.verifyIcon(Text("t"), OptBytes(icon)); },
+        {"verifyIcon", [&](Screens& g) { return g.verifyIcon(Text("t"), OptBytes(icon)); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  "}, "0", 0},
-        {"verifyHtmlDialog", [](WebGuiViews& g) { return g.verifyHtmlDialog(Text("<b>sure?</b>")); },
+        {"verifyHtmlDialog", [](Screens& g) { return g.verifyHtmlDialog(Text("<b>sure?</b>")); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "1", 1},
         {"displayIconBlockingDialog",
-         [](WebGuiViews& g) {
+         [](Screens& g) {
              g.displayIconBlockingDialog(Text("t"), Text("h"));
              return 7;
          },
          {"1 btn btn-gradient  btn-2  "}, "1", 7},
         {"displayBlockingHtmlDialog",
-         [](WebGuiViews& g) {
+         [](Screens& g) {
              g.displayBlockingHtmlDialog(Text("<p>done</p>"));
              return 7;
          },
          {"0 btn btn-gradient  btn-2  "}, "0", 7},
         {"displayWarning",
-         [](WebGuiViews& g) {
+         [](Screens& g) {
              g.displayWarning(Text("Warning"), Text("m"), std::nullopt);
              return 7;
          },
          {"1 btn btn-gradient  btn-2  "}, "1", 7},
         {"errorBlockingDialog",
-         [](WebGuiViews& g) {
+         [](Screens& g) {
              g.errorBlockingDialog(Text("m"));
              return 7;
          },
@@ -107,14 +107,14 @@ TEST_F(DialogsTest, EachBlockingDialogShowsItsButtonsInOrderAndAnswersTheTappedO
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->setScreen(VornCommand::MAIN);
+        gui->screens().setScreen(VornCommand::MAIN);
         user.mark();
-        auto answer = background([&] { return row.open(*gui); });
+        auto answer = background([&] { return row.open(gui->screens()); });
         EXPECT_EQ(shownButtons(), row.buttons);
-        EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
+        EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH);
         user.tapUrl("http://vorndirective?button=" + row.tap);
         EXPECT_EQ(answer.get(), row.result);
-        EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+        EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
     }
 }
 
@@ -124,36 +124,36 @@ TEST_F(DialogsTest, EachBlockingDialogShowsItsButtonsInOrderAndAnswersTheTappedO
 TEST_F(DialogsTest, AnAnsweredDialogLeavesThePageAtOnce) {
     struct Row {
         const char* name;
-        std::function<void(WebGuiViews&)> open;
+        std::function<void(Screens&)> open;
         std::string tap;
     };
     const Bytes icon = {0x89, 'P', 'N', 'G'};
     const std::vector<Row> rows = {
-        {"verifyDialog(text, title)", [](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h")); },
+        {"verifyDialog(text, title)", [](Screens& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h")); },
          "1"},
-        {"verifyDialog(text, title) no", [](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h")); },
+        {"verifyDialog(text, title) no", [](Screens& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h")); },
          "0"},
         {"verifyDialog with an icon",
-         [&](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h"), OptBytes(icon)); }, "1"},
+         [&](Screens& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h"), OptBytes(icon)); }, "1"},
         {"verifyDialog with custom buttons",
-         [](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h"), Text("Delete"), Text("Keep")); },
+         [](Screens& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h"), Text("Delete"), Text("Keep")); },
          "1"},
-        {"verifyIcon", [&](WebGuiViews& g) { (void)g.verifyIcon(Text("Remove it?"), OptBytes(icon)); }, "1"},
-        {"verifyHtmlDialog", [](WebGuiViews& g) { (void)g.verifyHtmlDialog(Text("<b>Remove it?</b>")); }, "1"},
-        {"displayIconBlockingDialog", [](WebGuiViews& g) { g.displayIconBlockingDialog(Text("Remove it?"), Text("h")); },
+        {"verifyIcon", [&](Screens& g) { (void)g.verifyIcon(Text("Remove it?"), OptBytes(icon)); }, "1"},
+        {"verifyHtmlDialog", [](Screens& g) { (void)g.verifyHtmlDialog(Text("<b>Remove it?</b>")); }, "1"},
+        {"displayIconBlockingDialog", [](Screens& g) { g.displayIconBlockingDialog(Text("Remove it?"), Text("h")); },
          "1"},
-        {"displayBlockingHtmlDialog", [](WebGuiViews& g) { g.displayBlockingHtmlDialog(Text("<p>Remove it?</p>")); },
+        {"displayBlockingHtmlDialog", [](Screens& g) { g.displayBlockingHtmlDialog(Text("<p>Remove it?</p>")); },
          "0"},
-        {"displayWarning", [](WebGuiViews& g) { g.displayWarning(Text("Warning"), Text("Remove it?"), std::nullopt); },
+        {"displayWarning", [](Screens& g) { g.displayWarning(Text("Warning"), Text("Remove it?"), std::nullopt); },
          "1"},
-        {"errorBlockingDialog", [](WebGuiViews& g) { g.errorBlockingDialog(Text("Remove it?")); }, "0"},
+        {"errorBlockingDialog", [](Screens& g) { g.errorBlockingDialog(Text("Remove it?")); }, "0"},
     };
     const auto asked = [](const PageDom& page) { return page.bodyText().find("Remove it?") != std::string::npos; };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->setScreen(VornCommand::AUTH);  // the run's working page
+        gui->screens().setScreen(VornCommand::AUTH);  // the run's working page
         user.mark();
-        auto shown = background([&] { row.open(*gui); });
+        auto shown = background([&] { row.open(gui->screens()); });
         ASSERT_TRUE(user.waitFor(asked));
         user.tapUrl("http://vorndirective?button=" + row.tap);
         shown.get();
@@ -195,26 +195,26 @@ TEST_F(DialogsTest, ALaunchRefusedWhileACardIsOpenIsToldAboveTheCard) {
         std::int32_t answer;
     };
     const std::vector<Row> rows = {
-        {"a warning", [this] { gui->displayWarning(Text("Warning"), Text("The provider may not be genuine."), std::nullopt); return 1; },
+        {"a warning", [this] { gui->screens().displayWarning(Text("Warning"), Text("The provider may not be genuine."), std::nullopt); return 1; },
          "The provider may not be genuine.", res(&VornRes::get_ok), 1},
-        {"a question", [this] { return gui->verifyDialog(Text("Removal of identity"), Text("Sure?")); },
+        {"a question", [this] { return gui->screens().verifyDialog(Text("Removal of identity"), Text("Sure?")); },
          "Removal of identity", res(&VornRes::get_ok), 1},
-        {"a question declined", [this] { return gui->verifyDialog(Text("Removal of identity"), Text("Sure?")); },
+        {"a question declined", [this] { return gui->screens().verifyDialog(Text("Removal of identity"), Text("Sure?")); },
          "Removal of identity", res(&VornRes::get_no), 0},
     };
     test::FakeClockScope clock;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         clock.advance(Screens::NOTICE_MILLIS);  // the notice of the row before is over
-        const auto slot = gui->claimLogin();  // the run that shows the card
+        const auto slot = gui->screens().claimLogin();  // the run that shows the card
         ASSERT_TRUE(slot);
         user.mark();
         auto open = background(row.open);
         ASSERT_TRUE(user.waitForText(row.shown));
         ASSERT_EQ(user.dom().byId("vorn-notice"), nullptr);
         user.mark();
-        EXPECT_FALSE(gui->claimLogin()) << "a second login while one runs";
-        gui->refuseLaunchWhileRunning("handed over");
+        EXPECT_FALSE(gui->screens().claimLogin()) << "a second login while one runs";
+        gui->screens().refuseLaunchWhileRunning("handed over");
         ASSERT_TRUE(user.waitForId("vorn-notice"));
         const PageDom page = user.dom();
         EXPECT_EQ(page.byId("vorn-notice")->text, notice);
@@ -225,29 +225,29 @@ TEST_F(DialogsTest, ALaunchRefusedWhileACardIsOpenIsToldAboveTheCard) {
 }
 
 TEST_F(DialogsTest, OnlyTheFirstPlaceholderIsFilled) {
-    gui->dialogs().setDialog(std::string("[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]"));
-    const std::string shown = gui->updateDialog();
+    gui->screens().dialogs().setDialog(std::string("[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]"));
+    const std::string shown = gui->screens().updateDialog();
     EXPECT_EQ(shown.find("/*DIALOG_REPLICA*/"), std::string::npos);
     EXPECT_NE(shown.find("[/*BTLIST*/]"), std::string::npos);
     EXPECT_NE(shown.find("id='pin-box'"), std::string::npos);
-    EXPECT_EQ(gui->getDialog(), "[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]");
-    gui->dialogs().setDialog(std::nullopt);
-    EXPECT_EQ(gui->updateDialog(), "");
+    EXPECT_EQ(gui->screens().getDialog(), "[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]");
+    gui->screens().dialogs().setDialog(std::nullopt);
+    EXPECT_EQ(gui->screens().updateDialog(), "");
 }
 
 TEST_F(DialogsTest, ASecondDialogWaitsForTheFirstAndEachGetsItsOwnAnswer) {
     user.mark();
-    auto first = background([&] { return gui->verifyDialog(Text("first?"), Text("h")); });
+    auto first = background([&] { return gui->screens().verifyDialog(Text("first?"), Text("h")); });
     ASSERT_TRUE(user.waitForText("first?"));
     user.mark();
-    auto second = background([&] { return gui->verifyIcon(Text("second?"), std::nullopt); });
+    auto second = background([&] { return gui->screens().verifyIcon(Text("second?"), std::nullopt); });
     // The second stays queued: the first is still what the user sees (a queue
     // that let it through would draw it, or answer it, instead).
-    while (gui->queuedDialogs() == 0 && user.dom().bodyText().find("second?") == std::string::npos &&
+    while (gui->screens().queuedDialogs() == 0 && user.dom().bodyText().find("second?") == std::string::npos &&
            second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         std::this_thread::yield();
     }
-    EXPECT_EQ(gui->queuedDialogs(), 1);
+    EXPECT_EQ(gui->screens().queuedDialogs(), 1);
     EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_EQ(user.dom().bodyText().find("second?"), std::string::npos);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
@@ -282,7 +282,7 @@ TEST_F(DialogsTest, AnOpenQuestionStartsTheAlertAndItsAnswerStopsIt) {
     const auto alert = std::make_shared<RecordingAlert>();
     gui->setUserAlert(alert);
     user.mark();
-    auto answer = background([&] { return gui->verifyDialog(Text("sure?"), Text("h")); });
+    auto answer = background([&] { return gui->screens().verifyDialog(Text("sure?"), Text("h")); });
     ASSERT_TRUE(user.waitForText("sure?"));
     const auto open = alert->events();
     ASSERT_GE(open.size(), 2u);
@@ -297,35 +297,35 @@ TEST_F(DialogsTest, AnOpenQuestionStartsTheAlertAndItsAnswerStopsIt) {
 
 TEST_F(DialogsTest, ACleanupEndsTheWaitAsCancelled) {
     user.mark();
-    auto answer = background([&] { return gui->verifyDialog(Text("sure?"), Text("h")); });
+    auto answer = background([&] { return gui->screens().verifyDialog(Text("sure?"), Text("h")); });
     ASSERT_TRUE(user.waitForText("sure?"));
     user.tapUrl("http://vorndirective?button=1");
     EXPECT_EQ(answer.get(), 1);
     // The next dialog does not inherit that 1.
     user.mark();
-    auto next = background([&] { return gui->verifyDialog(Text("again?"), Text("h")); });
+    auto next = background([&] { return gui->screens().verifyDialog(Text("again?"), Text("h")); });
     ASSERT_TRUE(user.waitForText("again?"));
-    gui->cleanup();
+    gui->screens().cleanup();
     EXPECT_EQ(next.get(), 0);
 }
 
 TEST_F(DialogsTest, ClosedForGoodTheOpenDialogAndEveryLaterOneAnswerCancelAtOnce) {
     user.mark();
-    auto open = background([&] { return gui->verifyDialog(Text("still there?"), Text("h")); });
+    auto open = background([&] { return gui->screens().verifyDialog(Text("still there?"), Text("h")); });
     ASSERT_TRUE(user.waitForText("still there?"));
-    auto queued = background([&] { return gui->verifyIcon(Text("queued?"), std::nullopt); });
-    gui->closeDialogsForGood();
+    auto queued = background([&] { return gui->screens().verifyIcon(Text("queued?"), std::nullopt); });
+    gui->screens().closeDialogsForGood();
     EXPECT_EQ(open.get(), 0);
     EXPECT_EQ(queued.get(), 0);
     // A later one never waits for a user.
-    EXPECT_EQ(background([&] { return gui->verifyDialog(Text("later?"), Text("h")); }).get(), 0);
+    EXPECT_EQ(background([&] { return gui->screens().verifyDialog(Text("later?"), Text("h")); }).get(), 0);
 }
 
 TEST_F(DialogsTest, TheTextDialogTakesATypedLineAndASecretGoesInAPasswordField) {
     EXPECT_TRUE(DialogDesk::isSecretName("PassWord"));
     EXPECT_FALSE(DialogDesk::isSecretName("passwords"));
     user.mark();
-    auto typed = background([&] { return gui->getText(Text("<h3>Name</h3>"), Text("Your name"), Text("Jo")); });
+    auto typed = background([&] { return gui->screens().getText(Text("<h3>Name</h3>"), Text("Your name"), Text("Jo")); });
     ASSERT_TRUE(user.waitForId("vorn-text-input"));
     EXPECT_EQ(user.attribute("vorn-text-input", "type"), "url");
     EXPECT_EQ(user.attribute("vorn-text-input", "value"), "Jo");
@@ -334,7 +334,7 @@ TEST_F(DialogsTest, TheTextDialogTakesATypedLineAndASecretGoesInAPasswordField) 
     EXPECT_EQ(typed.get(), "Jo & Ann");
 
     user.mark();
-    auto secret = background([&] { return gui->getText(Text("h"), Text("t"), Text(""), true); });
+    auto secret = background([&] { return gui->screens().getText(Text("h"), Text("t"), Text(""), true); });
     ASSERT_TRUE(user.waitForId("vorn-text-input"));
     EXPECT_EQ(user.attribute("vorn-text-input", "type"), "password");
     EXPECT_EQ(user.attribute("vorn-text-input", "autocomplete"), "off");
@@ -358,7 +358,7 @@ TEST_F(KeyboardTest, TheKeysArePicturesWithIdsAndTheTappedOnesAreTheCode) {
     board->setEntryProfile();
     user.mark();
     auto code = background([&] {
-        return gui->getPictureBoardStory(*board, Text("Personal code"), Text("Tap your pictures"), Text("pc"), 0);
+        return gui->screens().getPictureBoardStory(*board, Text("Personal code"), Text("Tap your pictures"), Text("pc"), 0);
     });
     ASSERT_TRUE(user.waitForId("pin-box"));
     PageDom page = user.dom();
@@ -394,7 +394,7 @@ TEST_F(KeyboardTest, AtMostTenDotsTheSwitchForANewCodeAndACancelGivesNothing) {
     auto board = place.board();
     board->create(test::BOARD_ID);
     user.mark();
-    auto code = background([&] { return gui->getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), 1); });
+    auto code = background([&] { return gui->screens().getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), 1); });
     ASSERT_TRUE(user.waitForId("select"));
     EXPECT_EQ(user.textOf("select").value_or(""), res(&VornRes::get_lf_pin_kb));
     for (int i = 0; i < 11; ++i) {
@@ -423,12 +423,12 @@ TEST_F(KeyboardTest, ACleanupDuringAnEntryNeverSubmitsThePartlyEnteredCode) {
     ASSERT_TRUE(board->load(test::BOARD_ID));
     board->setEntryProfile();
     user.mark();
-    auto code = background([&] { return gui->getPictureBoardStory(*board, Text("c"), Text("t"), Text("pc"), 0); });
+    auto code = background([&] { return gui->screens().getPictureBoardStory(*board, Text("c"), Text("t"), Text("pc"), 0); });
     ASSERT_TRUE(user.waitForId("pin-3"));
     ASSERT_TRUE(user.tapId("pin-3"));
     ASSERT_TRUE(user.tapId("pin-4"));
     host->runOnUiThreadAndWait([] {});
-    gui->cleanup();
+    gui->screens().cleanup();
     EXPECT_EQ(code.get(), std::nullopt);
     EXPECT_EQ(board->getChosenCount(), 0);
 }
@@ -437,7 +437,7 @@ TEST_F(KeyboardTest, TheSwitchMakesThePinBoardAndResetForgetsThePresses) {
     auto board = place.board();
     board->create(test::BOARD_ID);
     user.mark();
-    auto code = background([&] { return gui->getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), 1); });
+    auto code = background([&] { return gui->screens().getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), 1); });
     ASSERT_TRUE(user.waitForId("select"));
     ASSERT_TRUE(user.tapId("select"));
     ASSERT_TRUE(user.waitFor([&](const PageDom& page) {
@@ -461,10 +461,10 @@ TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack
     for (std::uint8_t i = 0; i < 9; ++i) {
         pictures.push_back(Bytes{0x89, 'P', 'N', 'G', i, i});
     }
-    const auto story = gui->createReplicaStory(3, 3, pictures);
+    const auto story = gui->screens().createReplicaStory(3, 3, pictures);
     ASSERT_TRUE(story.has_value());
     EXPECT_EQ(story->size(), 4u * 6u + 60u);
-    EXPECT_EQ(gui->createReplicaStory(4, 3, pictures), std::nullopt);  // larger than its pictures
+    EXPECT_EQ(gui->screens().createReplicaStory(4, 3, pictures), std::nullopt);  // larger than its pictures
     // Which pictures it holds, in order.
     std::vector<std::int32_t> drawn;
     Bytes rest = *story;
@@ -477,7 +477,7 @@ TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack
     ASSERT_EQ(drawn.size(), 4u);
 
     user.mark();
-    auto entered = background([&] { return gui->getReplicaStory(3, 3, pictures); });
+    auto entered = background([&] { return gui->screens().getReplicaStory(3, 3, pictures); });
     ASSERT_TRUE(user.waitForId("pin-8"));
     for (const auto j : drawn) {
         ASSERT_TRUE(user.tapId("pin-" + std::to_string(j)));
@@ -486,7 +486,7 @@ TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack
     EXPECT_EQ(entered.get(), story);
 
     user.mark();
-    auto cancelled = background([&] { return gui->getReplicaStory(3, 3, pictures); });
+    auto cancelled = background([&] { return gui->screens().getReplicaStory(3, 3, pictures); });
     ASSERT_TRUE(user.waitForId("pin-8"));
     ASSERT_TRUE(user.tapId("pin-1"));
     ASSERT_TRUE(user.tapId("cancel"));
@@ -506,7 +506,7 @@ TEST(ReplicaDividerTest, FindsTheFirstDividerOnly) {
 
 TEST_F(DialogsTest, TheShownStoryHasItsPicturesAndNothingOfTheDividers) {
     std::vector<OptBytes> pictures = {Bytes{1, 1}, Bytes{2, 2, 2}};
-    const auto story = gui->createReplicaStory(1, 2, pictures);
+    const auto story = gui->screens().createReplicaStory(1, 2, pictures);
     class Flow : public VornScreenPort {
     public:
         std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
@@ -516,7 +516,7 @@ TEST_F(DialogsTest, TheShownStoryHasItsPicturesAndNothingOfTheDividers) {
         std::atomic<bool> recalled{false};
     } flow;
     user.mark();
-    gui->htmlWaitingReplicaDialog(Text("x"), story, flow);
+    gui->screens().htmlWaitingReplicaDialog(Text("x"), story, flow);
     ASSERT_TRUE(user.waitForId("cancel"));
     const PageDom shown = user.dom();
     const auto images = shown.byTag("img");
@@ -527,7 +527,7 @@ TEST_F(DialogsTest, TheShownStoryHasItsPicturesAndNothingOfTheDividers) {
     }
     ASSERT_TRUE(user.tapId("cancel"));
     host->runOnUiThreadAndWait([] {});  // the tap has reached the interface
-    gui->shutdown();
+    gui->screens().shutdown();
     EXPECT_TRUE(flow.recalled.load());
 }
 
@@ -549,17 +549,17 @@ TEST(UnlockTimeTest, TheRemainingTimeIsWrittenInDaysAndClockTime) {
 TEST_F(DialogsTest, TheLockedScreenCountsDownUntilTheUserLeavesIt) {
     auto lock = std::make_shared<VornLocalFactorTimeLock>();
     user.mark();
-    auto done = background([&] { gui->displayLockedLf(lock); });
+    auto done = background([&] { gui->screens().displayLockedLf(lock); });
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_lf_time_to_unlock)));
     EXPECT_NE(user.dom().bodyText().find("0:00:00"), std::string::npos);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_back)));
     done.get();
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
 }
 
 TEST_F(DialogsTest, TouchIdIsOfferedOnlyWithABiometricServiceAndACancelIsNoPass) {
-    EXPECT_EQ(gui->htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")), -7);
-    EXPECT_EQ(gui->getDialog(), std::nullopt);
+    EXPECT_EQ(gui->screens().htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")), -7);
+    EXPECT_EQ(gui->screens().getDialog(), std::nullopt);
 
     struct Row {
         ScriptedTouchId::Script script;
@@ -574,13 +574,13 @@ TEST_F(DialogsTest, TouchIdIsOfferedOnlyWithABiometricServiceAndACancelIsNoPass)
     };
     for (const auto& row : rows) {
         ITouchId::ref.set(std::make_shared<ScriptedTouchIdLookup>(row.script));
-        EXPECT_EQ(gui->htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")), row.result);
+        EXPECT_EQ(gui->screens().htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")), row.result);
     }
     // The user leaves the screen while the prompt is still open.
     ITouchId::ref.set(std::make_shared<ScriptedTouchIdLookup>(
         ScriptedTouchId::Script{true, ITouchId::TOUCH_ID, ITouchId::STATUS_AUTHENTICATED, 1 << 30}));
     user.mark();
-    auto left = background([&] { return gui->htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")); });
+    auto left = background([&] { return gui->screens().htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")); });
     ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !buttons(page).empty(); }));
     user.tapUrl("http://vorndirective?button=0");
     EXPECT_EQ(left.get(), -2);
@@ -608,7 +608,7 @@ TEST_F(DialogsTest, TheQrScreenShowsCancelAndKeepsScanRegisteredOnly) {
     std::atomic<int> cancelled{0};
     const std::string text = "kelmar://callback?req=abc&type=qr";
     user.mark();
-    gui->displayQRCode(Text(text), [&] { ++cancelled; });
+    gui->screens().displayQRCode(Text(text), [&] { ++cancelled; });
     ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !page.byTag("img").empty(); }));
     const PageDom page = user.dom();
     const auto images = page.byTag("img");
@@ -620,16 +620,16 @@ TEST_F(DialogsTest, TheQrScreenShowsCancelAndKeepsScanRegisteredOnly) {
     ASSERT_NE(shownText, nullptr);
     EXPECT_EQ(shownText->text, text);
     EXPECT_EQ(buttons(page), std::vector<std::string>{"0 btn btn-outline-gradient  btn-2  "});
-    const auto scan = gui->context().getButton(1);
+    const auto scan = gui->screens().context().getButton(1);
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->getCommand(), VornCommand::SCAN);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel)));
     host->runOnUiThreadAndWait([] {});
-    gui->shutdown();
+    gui->screens().shutdown();
     EXPECT_EQ(cancelled.load(), 1);
-    EXPECT_TRUE(gui->getDialog().has_value());  // the workflow hides it
-    gui->hideQRCode();
-    EXPECT_FALSE(gui->getDialog().has_value());
+    EXPECT_TRUE(gui->screens().getDialog().has_value());  // the workflow hides it
+    gui->screens().hideQRCode();
+    EXPECT_FALSE(gui->screens().getDialog().has_value());
 }
 
 // ---- outside text
@@ -643,31 +643,31 @@ TEST_F(DialogsTest, HostileValuesStayText) {
         SCOPED_TRACE(value);
         // A title, a text dialog's header and value, and the workflow's dialog markup.
         user.mark();
-        auto title = background([&] { return gui->verifyDialog(Text(value), Text(value)); });
+        auto title = background([&] { return gui->screens().verifyDialog(Text(value), Text(value)); });
         ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !buttons(page).empty(); }));
         PageDom page = user.dom();
         EXPECT_NE(page.bodyText().find(value), std::string::npos);
         EXPECT_TRUE(page.byTag("script").size() <= 1u);  // only the page's own script
         EXPECT_TRUE(page.byTag("iframe").empty());
-        gui->cleanup();
+        gui->screens().cleanup();
         title.get();
 
         user.mark();
-        auto text = background([&] { return gui->getText(Text(value), Text(value), Text(value)); });
+        auto text = background([&] { return gui->screens().getText(Text(value), Text(value), Text(value)); });
         ASSERT_TRUE(user.waitForId("vorn-text-input"));
         page = user.dom();
         EXPECT_EQ(page.byId("vorn-text-input")->attributes.at("value"), value);
         EXPECT_TRUE(page.byTag("iframe").empty());
-        gui->cleanup();
+        gui->screens().cleanup();
         text.get();
 
         user.mark();
-        auto html = background([&] { return gui->verifyHtmlDialog(HtmlText::filterDialog(value)); });
+        auto html = background([&] { return gui->screens().verifyHtmlDialog(HtmlText::filterDialog(value)); });
         ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !buttons(page).empty(); }));
         page = user.dom();
         EXPECT_TRUE(page.byTag("iframe").empty());
         EXPECT_TRUE(page.byTag("img").empty());
-        gui->cleanup();
+        gui->screens().cleanup();
         html.get();
         for (const auto& handler : page.handlers()) {
             EXPECT_EQ(handler.find("alert"), std::string::npos) << handler;
@@ -683,7 +683,7 @@ TEST_F(DialogsTest, TheTechnologySelectorGivesTheTappedComfortFactor) {
     const std::vector<LocalFactorTechnology> offered = {LfTech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID,
                                                         LfTech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE};
     user.mark();
-    auto chosen = background([&] { return gui->invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
+    auto chosen = background([&] { return gui->screens().invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
     ASSERT_TRUE(user.waitForText("BlueTooth Device"));
     const PageDom page = user.dom();
     EXPECT_NE(page.bodyText().find("TouchID"), std::string::npos);
@@ -699,9 +699,9 @@ TEST_F(DialogsTest, TheTechnologySelectorGivesTheTappedComfortFactor) {
     EXPECT_EQ(exchange->getLfType(), LocalFactorIndex::COMFORT_FACTOR);
 
     user.mark();
-    auto closed = background([&] { return gui->invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
+    auto closed = background([&] { return gui->screens().invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
     ASSERT_TRUE(user.waitForText("TouchID"));
-    gui->cleanup();
+    gui->screens().cleanup();
     EXPECT_EQ(closed.get(), nullptr);
 }
 
@@ -712,7 +712,7 @@ TEST_F(DialogsTest, TheBluetoothSelectorListsDevicesByPlaceAndGivesTheTappedOne)
         std::make_shared<DeviceInfo>(std::string("Watch"), Bytes{2, 2}, std::nullopt, 0)};
     gui->setBluetoothDiscovery([&] { return std::make_shared<test::FoundDevices>(devices); });
     user.mark();
-    auto chosen = background([&] { return gui->htmlBluetoothSelector(); });
+    auto chosen = background([&] { return gui->screens().htmlBluetoothSelector(); });
     ASSERT_TRUE(user.waitForText("Watch"));
     const PageDom page = user.dom();
     EXPECT_NE(page.bodyText().find(hostile), std::string::npos);  // a name is text
@@ -729,11 +729,11 @@ TEST_F(DialogsTest, TheBluetoothConfirmationTakesTheDeviceOfTheDigest) {
         std::make_shared<DeviceInfo>(std::string("Other"), Bytes{9}, std::nullopt, 0),
         std::make_shared<DeviceInfo>(std::string("Mine"), Bytes{4, 2}, std::nullopt, 0)};
     gui->setBluetoothDiscovery([&] { return std::make_shared<test::FoundDevices>(devices); });
-    EXPECT_EQ(gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{4, 2}), Text("t"), Text("x"), Text("f")),
+    EXPECT_EQ(gui->screens().htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{4, 2}), Text("t"), Text("x"), Text("f")),
               (Bytes{4, 2}));
     user.mark();
     auto none = background([&] {
-        return gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{7}), Text("t"), Text("x"), Text("f"));
+        return gui->screens().htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{7}), Text("t"), Text("x"), Text("f"));
     });
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_cancel)));
     ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel)));

@@ -23,10 +23,9 @@ using test::PageDom;
 using Text = std::optional<std::string>;
 
 // The screens, told whether the identity store lacks a personal code.
-class HintGui : public WebGuiViews {
+class HintScreens : public Screens {
 public:
-    using WebGuiViews::WebGuiViews;
-    ~HintGui() override { close(); }
+    using Screens::Screens;
     bool lacksPersonalFactor() override {
         ++asked;
         return lacks.load();
@@ -35,18 +34,26 @@ public:
     std::atomic<int> asked{0};
 };
 
+class HintGui : public WebGuiViews {
+public:
+    explicit HintGui(const ResourceLoader& resources)
+        : WebGuiViews(resources, [](ScreenBinding& binding) { return std::make_unique<HintScreens>(binding); }) {}
+    ~HintGui() override { close(); }
+    HintScreens& hint() { return static_cast<HintScreens&>(screens()); }
+};
+
 class FirstRunHintTest : public ::testing::Test {
 protected:
     FirstRunHintTest()
         : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<HintGui>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
-        gui->context().setVornRes(
+        gui->screens().context().setVornRes(
             VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        gui->context().setPersistence(std::make_shared<test::FakeTables>());
+        gui->screens().context().setPersistence(std::make_shared<test::FakeTables>());
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
-        gui->setDialogSleeper(std::make_shared<test::YieldSleeper>());
+        gui->screens().setDialogSleeper(std::make_shared<test::YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
         board->create(test::BOARD_ID);
@@ -55,11 +62,12 @@ protected:
 
     std::future<OptBytes> entry(std::int32_t mode) {
         user.mark();
-        return std::async(std::launch::async,
-                          [this, mode] { return gui->getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), mode); });
+        return std::async(std::launch::async, [this, mode] {
+            return gui->screens().getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), mode);
+        });
     }
     std::string res(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->context().getVornRes().*getter)().value_or(std::string());
+        return (*gui->screens().context().getVornRes().*getter)().value_or(std::string());
     }
     bool hintShown() {
         return user.waitFor([&](const PageDom& page) {
@@ -88,9 +96,9 @@ TEST_F(FirstRunHintTest, ANewCodeWithoutOneStartsWithTheHintAndContinueLeadsToTh
     EXPECT_NE(page.bodyText().find(res(&VornRes::get_pc_create_now)), std::string::npos);
     ASSERT_NE(page.byId("cancel"), nullptr);
     EXPECT_EQ(page.byId("cancel")->text, res(&VornRes::get_cancel));
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
-    ASSERT_TRUE(gui->getDialog().has_value());
-    test::expectGolden("first-run-hint.html", *gui->getDialog());
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH);
+    ASSERT_TRUE(gui->screens().getDialog().has_value());
+    test::expectGolden("first-run-hint.html", *gui->screens().getDialog());
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_continueKey)));
     ASSERT_TRUE(user.waitForId("pin-box"));
@@ -102,7 +110,7 @@ TEST_F(FirstRunHintTest, ANewCodeWithoutOneStartsWithTheHintAndContinueLeadsToTh
     const auto entered = code.get();
     ASSERT_TRUE(entered.has_value());
     EXPECT_FALSE(entered->empty());
-    EXPECT_EQ(gui->asked.load(), 1);
+    EXPECT_EQ(gui->hint().asked.load(), 1);
 }
 
 // The hint's cancel cancels, by a tap and by Escape (the page's script
@@ -138,9 +146,9 @@ TEST_F(FirstRunHintTest, ItsCancelAndEscapeEndTheEntryWithoutAKeyboard) {
             ASSERT_TRUE(user.tapId("cancel"));  // ends the entry all the same
         }
         EXPECT_EQ(code.get(), std::nullopt);
-        EXPECT_EQ(gui->getDialog(), std::nullopt) << "no keyboard after it";
+        EXPECT_EQ(gui->screens().getDialog(), std::nullopt) << "no keyboard after it";
     }
-    EXPECT_EQ(gui->asked.load(), 2);
+    EXPECT_EQ(gui->hint().asked.load(), 2);
 }
 
 TEST_F(FirstRunHintTest, NoHintForARepeatedEntryOrAUserWhoHasACode) {
@@ -150,7 +158,7 @@ TEST_F(FirstRunHintTest, NoHintForARepeatedEntryOrAUserWhoHasACode) {
     } rows[] = {{0, true}, {1, false}, {0, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.mode) + (row.lacks ? " lacking" : " with a code"));
-        gui->lacks = row.lacks;
+        gui->hint().lacks = row.lacks;
         auto code = entry(row.mode);
         ASSERT_TRUE(user.waitForId("pin-box"));
         EXPECT_EQ(user.html().find(res(&VornRes::get_pc_create_now_text)), std::string::npos);
@@ -161,15 +169,15 @@ TEST_F(FirstRunHintTest, NoHintForARepeatedEntryOrAUserWhoHasACode) {
 TEST_F(FirstRunHintTest, AHintClosedFromOutsideEndsTheEntry) {
     auto code = entry(1);
     ASSERT_TRUE(hintShown());
-    gui->cleanup();
+    gui->screens().cleanup();
     EXPECT_EQ(code.get(), std::nullopt);
-    EXPECT_EQ(gui->getDialog(), std::nullopt);  // no keyboard after it
+    EXPECT_EQ(gui->screens().getDialog(), std::nullopt);  // no keyboard after it
 }
 
 TEST(FirstRunHintWorkflowTest, WithoutAWorkflowTheUserIsNotAsked) {
     WebGuiViews gui{MemoryResourceLoader()};
-    EXPECT_FALSE(gui.lacksPersonalFactor());
-    gui.shutdown();
+    EXPECT_FALSE(gui.screens().lacksPersonalFactor());
+    gui.screens().shutdown();
 }
 
 }  // namespace

@@ -66,16 +66,15 @@ public:
 };
 
 // The screens as the client shows them, noting the texts of the QR codes.
-class DesktopScreens : public WebGuiViews {
+class QrScreens : public Screens {
 public:
-    using WebGuiViews::WebGuiViews;
-    ~DesktopScreens() override { close(); }
+    using Screens::Screens;
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override {
         {
             std::lock_guard lock(mutex_);
             qrTexts.push_back(qrText.value_or(std::string()));
         }
-        WebGuiViews::displayQRCode(qrText, std::move(cancelAction));
+        Screens::displayQRCode(qrText, std::move(cancelAction));
         // The page as it stands once the code is up: the run may take it down
         // again before the view has loaded it.
         const std::string page = renderScreen();
@@ -97,6 +96,18 @@ private:
     std::vector<std::string> qrPages;
 };
 
+class DesktopScreens : public WebGuiViews {
+public:
+    explicit DesktopScreens(const ResourceLoader& resources)
+        : WebGuiViews(resources, [](ScreenBinding& binding) { return std::make_unique<QrScreens>(binding); }) {}
+    ~DesktopScreens() override { close(); }
+    std::vector<std::string> shownQrPages() { return qr().shownQrPages(); }
+    std::vector<std::string> shownQrTexts() { return qr().shownQrTexts(); }
+
+private:
+    QrScreens& qr() { return static_cast<QrScreens&>(screens()); }
+};
+
 // One installation: the real workflow and identity store on a directory,
 // the web interface over a headless host, a user in front of it; the
 // reference server with the peer on loopback over HTTPS.
@@ -116,20 +127,22 @@ protected:
         TransportSettings::ref.set(std::make_shared<const TransportSettings>(settings));
         ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
 
-        gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->screens().context().setVornRes(
+            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         prefs->setSecurityLevel(2);
         gui->setPrefsRecord(prefs);
-        gui->context().setPersistence(tables);
-        gui->setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().context().setPersistence(tables);
+        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
 
         params = std::make_shared<VornBuildParamsInstalled>();
         disc = std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<DirectoryStorage>(directory.sub("store")));
-        workflow = std::make_shared<VornUserWorkflowDevice>(gui, std::make_shared<PictureBoards>(place.processor), disc,
-                                                             tables, std::make_shared<test::KeyRes>());
+        workflow = std::make_shared<VornUserWorkflowDevice>(WebGuiViews::screensOf(gui),
+                                                            std::make_shared<PictureBoards>(place.processor), disc,
+                                                            tables, std::make_shared<test::KeyRes>());
         store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
         env = std::make_shared<VornCoreEnv>(store, workflow);
         workflow->setVornCoreEnv(*env);
@@ -300,7 +313,7 @@ protected:
     }
 
     std::string text(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->context().getVornRes().*getter)().value_or(std::string());
+        return (*gui->screens().context().getVornRes().*getter)().value_or(std::string());
     }
 
     // Every file of the identity store, name and bytes.
@@ -456,18 +469,18 @@ TEST_F(GuiEndToEnd, ADialogOpenedDuringTheRunsConfirmationWaitsForItAndGetsItsOw
     ASSERT_EQ(user.dom().byId("pin-box"), nullptr);  // the confirmation comes first
 
     auto second = std::async(std::launch::async, [&] {
-        return gui->getText(std::string("Meanwhile"), std::string("Your name"), std::string());
+        return gui->screens().getText(std::string("Meanwhile"), std::string("Your name"), std::string());
     });
     // On a failure no thread is left waiting for a user.
-    const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) { gui->closeDialogsForGood(); });
+    const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) { gui->screens().closeDialogsForGood(); });
     const auto ready = [](std::future<std::int32_t>& f) {
         return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
     };
     // Until it stands in the queue, or (a fault) is drawn.
-    while (gui->queuedDialogs() == 0 && user.dom().byId("vorn-text-input") == nullptr) {
+    while (gui->screens().queuedDialogs() == 0 && user.dom().byId("vorn-text-input") == nullptr) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(gui->queuedDialogs(), 1);
+    ASSERT_EQ(gui->screens().queuedDialogs(), 1);
     // The confirmation is still what the user sees.
     EXPECT_TRUE(linked(user.dom(), ok));
     EXPECT_EQ(user.dom().byId("vorn-text-input"), nullptr);
@@ -476,10 +489,10 @@ TEST_F(GuiEndToEnd, ADialogOpenedDuringTheRunsConfirmationWaitsForItAndGetsItsOw
     ASSERT_TRUE(user.waitForId("vorn-text-input"));
     EXPECT_NE(user.dom().bodyText().find("Your name"), std::string::npos);
     // The run goes on to ask for the personal code, which now waits.
-    while (gui->queuedDialogs() == 0 && !ready(done)) {
+    while (gui->screens().queuedDialogs() == 0 && !ready(done)) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(gui->queuedDialogs(), 1);
+    ASSERT_EQ(gui->screens().queuedDialogs(), 1);
     EXPECT_NE(user.dom().byId("vorn-text-input"), nullptr);
     EXPECT_EQ(user.dom().byId("pin-box"), nullptr);
     user.sendText("Jo");
@@ -623,7 +636,7 @@ TEST_F(GuiEndToEnd, AFailedRunSaysWhatFailedOnItsResultPage) {
         const std::string shown = user.dom().bodyText();
         EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
         EXPECT_NE(shown.find(text(&VornRes::get_error)), std::string::npos) << shown;
-        EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>(row.shown));
+        EXPECT_EQ(gui->screens().context().getMainStatus(), std::optional<std::string>(row.shown));
     }
 }
 
@@ -633,7 +646,7 @@ TEST_F(GuiEndToEnd, AFailedRunSaysWhatFailedOnItsResultPage) {
 class RunEndTexts : public GuiEndToEnd {
 protected:
     RunEndTexts() {
-        workflow->setVornRes(gui->context().getVornRes());
+        workflow->setVornRes(gui->screens().context().getVornRes());
         ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
     }
     ~RunEndTexts() override { LoginProcessor::setVornStatus(true); }
@@ -647,10 +660,10 @@ protected:
             *used = processor;
         }
         return std::async(std::launch::async, [this, launch, type, processor] {
-            gui->runPages().beginRun();
+            gui->screens().runPages().beginRun();
             (void)processor->startAuthentication(launch, type);
             const auto& result = processor->getResult();
-            const bool failed = gui->endRun(Screens::RunEnd::of(
+            const bool failed = gui->screens().endRun(Screens::RunEnd::of(
                 result != nullptr, result ? result->getVornFinalAction() : std::nullopt, processor->getReturnUrl()));
             return std::int32_t{failed ? 1 : 0};
         });
@@ -774,7 +787,7 @@ TEST_F(RunEndTexts, EachFailedEndSaysItsOwnTextInEveryLanguage) {
     const PeerSetup fresh = peer->peer().setup();
     int serial = 0;
     for (const std::string lang : {"en", "cz", "sk"}) {
-        gui->context().getVornRes()->setLang(lang);
+        gui->screens().context().getVornRes()->setLang(lang);
         for (const Row& row : rows) {
             SCOPED_TRACE(lang + ": " + row.name);
             peer->peer().setup() = fresh;
@@ -826,7 +839,7 @@ TEST_F(RunEndTexts, ARunWhileTheStoreStandsBySaysItWasNotDone) {
     ASSERT_TRUE(store->isStandbyMode());
     for (const std::string lang : {"en", "cz", "sk"}) {
         SCOPED_TRACE(lang);
-        gui->context().getVornRes()->setLang(lang);
+        gui->screens().context().getVornRes()->setLang(lang);
         // A new identity: the store has lost the old one with its files.
         peer->peer().setup().spid = "standby-" + lang + ".example";
         const std::string launch = server.newLaunch(RefProtocolSide::Run::INIT, true).callback;
@@ -863,7 +876,7 @@ TEST_F(RunEndTexts, ARunWhileTheStoreStandsBySaysItWasNotDone) {
 // table lacks.
 TEST_F(RunEndTexts, EveryMessageCodeHasATextInEveryLanguage) {
     for (const std::string lang : {"en", "cz", "sk"}) {
-        gui->context().getVornRes()->setLang(lang);
+        gui->screens().context().getVornRes()->setLang(lang);
         for (const VornCoreMessageCode code : VornCoreMessageCode::values()) {
             if (code == VornCoreMessageCode::UNKNOWN) {
                 continue;
@@ -920,7 +933,7 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
     int serial = 0;
     for (const std::string lang : {"en", "cz", "sk"}) {
         SCOPED_TRACE(lang);
-        gui->context().getVornRes()->setLang(lang);
+        gui->screens().context().getVornRes()->setLang(lang);
         peer->peer().setup() = fresh;
         peer->peer().setup().spid = "cancelled-" + std::to_string(serial++) + ".example";
         std::shared_ptr<LoginProcessor> processor;
@@ -942,7 +955,7 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
             ~Release() {
                 held.release();
                 if (done.valid() && done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-                    gui.closeDialogsForGood();
+                    gui.screens().closeDialogsForGood();
                 }
             }
         } release{held, done, *gui};
@@ -957,7 +970,7 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
         ASSERT_TRUE(user.tapId("working-cancel"));
         // The button's action runs as a task: the cancel is in before the
         // server answers (the one it would send next is then never sent).
-        while (!gui->runPages().isCancelled()) {
+        while (!gui->screens().runPages().isCancelled()) {
             std::this_thread::yield();
         }
         VornCorePublic::cancelAll();
@@ -989,7 +1002,7 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
 class WayBackFromAForgottenIdentity : public GuiEndToEnd {
 protected:
     WayBackFromAForgottenIdentity() {
-        workflow->setVornRes(gui->context().getVornRes());
+        workflow->setVornRes(gui->screens().context().getVornRes());
         VornCoreExtObjectSet::install();
         VornLocalFactorMain::install();
         // As the program's server does, with the factors wired.
@@ -1015,7 +1028,7 @@ TEST_F(WayBackFromAForgottenIdentity, TheServersRemovalOnTheSettingsScreenLetsAN
     EXPECT_EQ(store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
 
     user.mark();
-    gui->setScreen(VornCommand::SETTINGS);
+    gui->screens().setScreen(VornCommand::SETTINGS);
     ASSERT_TRUE(user.waitForId("remove-0")) << user.html();
     user.mark();
     ASSERT_TRUE(user.tapId("remove-0"));
@@ -1088,7 +1101,7 @@ TEST_F(DeclinedCode, ACodeTheUserDeclinesToCreateEndsTheOpenNotDoneWithoutAKey) 
     std::shared_ptr<LoginProcessor> processor;
     run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
     ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
-    ASSERT_FALSE(gui->settings().personalFactorExists());
+    ASSERT_FALSE(gui->screens().settings().personalFactorExists());
     test::askForThePersonalFactor(peer->peer().setup(), factorInit, 7);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1098,7 +1111,7 @@ TEST_F(DeclinedCode, ACodeTheUserDeclinesToCreateEndsTheOpenNotDoneWithoutAKey) 
         auto done = login(launch, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA, &processor);
         const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) {
             if (done.valid() && done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-                gui->closeDialogsForGood();
+                gui->screens().closeDialogsForGood();
             }
         });
         const std::string offer = text(&VornRes::get_pc_create_now_text);
@@ -1141,7 +1154,7 @@ TEST_F(DeclinedCode, ACodeTheUserDeclinesToCreateEndsTheOpenNotDoneWithoutAKey) 
             EXPECT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
             ASSERT_NE(result, nullptr);
             EXPECT_EQ(result->getAuthKey(), server.expectedAuthKey());
-            EXPECT_TRUE(gui->settings().personalFactorExists());
+            EXPECT_TRUE(gui->screens().settings().personalFactorExists());
             continue;
         }
         EXPECT_TRUE(failed);
@@ -1151,7 +1164,7 @@ TEST_F(DeclinedCode, ACodeTheUserDeclinesToCreateEndsTheOpenNotDoneWithoutAKey) 
         EXPECT_EQ(peer->peer().clientStatus(), std::optional<std::string>("NAU"));
         EXPECT_EQ(server.expectedAuthKey(), std::nullopt) << "the server holds a key of the declined run";
         EXPECT_FALSE(result && result->getAuthKey()) << "the program holds a key of the declined run";
-        EXPECT_FALSE(gui->settings().personalFactorExists());
+        EXPECT_FALSE(gui->screens().settings().personalFactorExists());
         user.mark();
         ASSERT_TRUE(user.tapText(text(&VornRes::get_done)));
     }

@@ -62,19 +62,21 @@ private:
 class LaunchGuardGui {
 public:
     explicit LaunchGuardGui(std::shared_ptr<WebHost> host)
-        : host_(std::move(host)), gui_(std::make_shared<WebGuiViews>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)))),
-          tabs_(std::make_shared<TabControl>(gui_.get())) {
+        : host_(std::move(host)),
+          gui_(std::make_shared<WebGuiViews>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)))),
+          tabs_(std::make_shared<TabControl>(&gui_->screens())) {
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui_->setPrefsRecord(prefs);
-        gui_->context().setPersistence(std::make_shared<FakeTables>());
-        gui_->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        gui_->tabStrip().setTabControl(tabs_);
+        gui_->screens().context().setPersistence(std::make_shared<FakeTables>());
+        gui_->screens().context().setVornRes(
+            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui_->screens().tabStrip().setTabControl(tabs_);
         gui_->setHost(host_);
         for (int n = 0; n < 2; ++n) {
             const auto tab = tabs_->addTab(std::optional<std::string>("https://shop.example/"));
             auto browser = std::make_shared<CustomBrowserComponent>(host_, tab->getIndex());
-            auto client = std::make_shared<GatedLoginClient>(*gui_, browser, false);
+            auto client = std::make_shared<GatedLoginClient>(gui_->screens(), browser, false);
             browser->setWebClient(client);
             tab->setBrowser(browser);
             host_->addContentView(tab->getIndex());
@@ -105,12 +107,12 @@ public:
         return count;
     }
     // Background tasks taken so far.
-    std::int32_t tasks() const { return gui_->backgroundTasks().started(); }
+    std::int32_t tasks() const { return gui_->screens().backgroundTasks().started(); }
     // Waits until no content login holds the slot (its task has ended).
     bool waitUntilNoLoginRuns(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (gui_->claimLogin()) {
+            if (gui_->screens().claimLogin()) {
                 return true;
             }
             std::this_thread::yield();

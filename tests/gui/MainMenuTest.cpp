@@ -14,7 +14,9 @@ namespace {
 // The main page's favourites grid, workspace applications and waiting note.
 class MainMenuTest : public ::testing::Test {
 protected:
-    MainMenuTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) { gui->context().setPersistence(tables); }
+    MainMenuTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) {
+        gui->screens().context().setPersistence(tables);
+    }
 
     void favourite(const std::string& id, const std::string& url, const std::string& title) {
         tables->bookmarks.push_back(VornBrowsingEntry{id, url, title, std::nullopt, false});
@@ -27,13 +29,13 @@ protected:
     std::shared_ptr<WebGuiViews> gui;
 };
 
-TEST_F(MainMenuTest, NoFavouriteNoSection) { EXPECT_EQ(gui->mainPage().htmlMainMenuBookmark(), ""); }
+TEST_F(MainMenuTest, NoFavouriteNoSection) { EXPECT_EQ(gui->screens().mainPage().htmlMainMenuBookmark(), ""); }
 
 TEST_F(MainMenuTest, FavouritesPastEightWaitBehindShowAll) {
     for (int i = 0; i < 9; ++i) {
         favourite("b" + std::to_string(i), "https://bank" + std::to_string(i) + ".example/start", "Bank " + std::to_string(i));
     }
-    const std::string html = gui->mainPage().htmlMainMenuBookmark();
+    const std::string html = gui->screens().mainPage().htmlMainMenuBookmark();
     const test::PageDom page(html);
     ASSERT_NE(page.byId("starred-all-button"), nullptr);
     EXPECT_EQ(page.byId("starred-all-button")->attributes.at("onclick"), "showStarredAll();");
@@ -59,19 +61,19 @@ TEST_F(MainMenuTest, FavouritesPastEightWaitBehindShowAll) {
     EXPECT_NE(buttons[3]->attributes.at("onclick").find("command=REMOVE_STAR&VALUE=b3"), std::string::npos);
     // Eight or fewer: no Show All.
     tables->bookmarks.resize(8);
-    EXPECT_EQ(test::PageDom(gui->mainPage().htmlMainMenuBookmark()).byId("starred-all-button"), nullptr);
+    EXPECT_EQ(test::PageDom(gui->screens().mainPage().htmlMainMenuBookmark()).byId("starred-all-button"), nullptr);
 }
 
 TEST_F(MainMenuTest, StoredTextsReachTheGridAsText) {
     favourite("x'><script>", "https://bank.example/", "<img src=x onerror=alert(1)>");
     service("a'b", std::string("https://app.example"), true);
     tables->services[0]->setProviderName("<b>App</b>");
-    const test::PageDom favourites(gui->mainPage().htmlMainMenuBookmark());
+    const test::PageDom favourites(gui->screens().mainPage().htmlMainMenuBookmark());
     EXPECT_TRUE(favourites.byTag("script").empty());
     // A favourite without a picture shows the page mark, no empty picture.
     EXPECT_TRUE(favourites.byTag("img").empty());
     EXPECT_NE(favourites.bodyText().find("<img src=x onerror=alert(1)>"), std::string::npos);
-    const test::PageDom icons(gui->mainPage().htmlMainMenuIcons());
+    const test::PageDom icons(gui->screens().mainPage().htmlMainMenuIcons());
     EXPECT_TRUE(icons.byTag("b").empty());
     ASSERT_EQ(icons.byTag("a").size(), 1u);
     EXPECT_EQ(icons.byTag("a")[0]->attributes.at("data-id"), "a'b");
@@ -83,7 +85,7 @@ TEST_F(MainMenuTest, WorkspaceAppsComeInPairsAndHiddenOnesTakeNoPlace) {
     service("two", std::string("http://two.example/app"), true);
     service("noaddress", std::string(""), true);
     service("three", std::string("three.example"), true);
-    const std::string html = gui->mainPage().htmlMainMenuIcons();
+    const std::string html = gui->screens().mainPage().htmlMainMenuIcons();
     const test::PageDom page(html);
     std::vector<std::string> ids;
     std::vector<std::string> hrefs;
@@ -104,14 +106,14 @@ TEST_F(MainMenuTest, WorkspaceAppsComeInPairsAndHiddenOnesTakeNoPlace) {
 }
 
 TEST_F(MainMenuTest, TheWaitingNoteOffersARefresh) {
-    const test::PageDom page(gui->mainPage().htmlMainMenuEmpty());
+    const test::PageDom page(gui->screens().mainPage().htmlMainMenuEmpty());
     ASSERT_EQ(page.byTag("a").size(), 1u);
     EXPECT_NE(page.byTag("a")[0]->attributes.at("onclick").find("command=BROWSER_RELOAD"), std::string::npos);
     EXPECT_NE(page.bodyText().find("Waiting for admin approval."), std::string::npos);
     // The main page shows the note without services, the grid with them.
-    EXPECT_NE(gui->mainPage().htmlMain().find("Waiting for admin approval."), std::string::npos);
+    EXPECT_NE(gui->screens().mainPage().htmlMain().find("Waiting for admin approval."), std::string::npos);
     service("one", std::string("https://one.example"), false);
-    EXPECT_NE(gui->mainPage().htmlMain().find("Workspace Apps"), std::string::npos);
+    EXPECT_NE(gui->screens().mainPage().htmlMain().find("Workspace Apps"), std::string::npos);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ using test::PageDom;
 class RunPagesTest : public test::ScreensFixture {
 protected:
     std::string finishFor(std::optional<VornProcessStatus> status, std::optional<std::string> text) {
-        gui->runPages().setProcessStatus(status);
-        gui->setMainStatus(std::move(text));
-        return gui->htmlFinish();
+        gui->screens().runPages().setProcessStatus(status);
+        gui->screens().setMainStatus(std::move(text));
+        return gui->screens().htmlFinish();
     }
     // The sprite icon the page draws (the SVG parser may rename the link's attribute).
     static std::string iconOf(const std::string& html) {
@@ -112,19 +112,19 @@ TEST_F(RunPagesTest, TheResultPageShowsTheStatusAndDoneLeadsHome) {
     const PageDom page(html);
     EXPECT_NE(page.bodyText().find("You are signed in at the bank"), std::string::npos);
     EXPECT_NE(page.bodyText().find(res(&VornRes::get_done)), std::string::npos);
-    ASSERT_NE(gui->context().getButton(0), nullptr);
-    EXPECT_EQ(gui->context().getButton(0)->getType(), ButtonType::NUMBER);
-    EXPECT_EQ(gui->context().getButton(0)->getCss(), "btn btn-gradient  btn-2 ");
+    ASSERT_NE(gui->screens().context().getButton(0), nullptr);
+    EXPECT_EQ(gui->screens().context().getButton(0)->getType(), ButtonType::NUMBER);
+    EXPECT_EQ(gui->screens().context().getButton(0)->getCss(), "btn btn-gradient  btn-2 ");
 
     // Through the views: the result page, then Done.
     user.mark();
-    gui->setScreen(VornCommand::FINISH);
+    gui->screens().setScreen(VornCommand::FINISH);
     gui->refreshResources();
     ASSERT_TRUE(user.waitForText("You are signed in at the bank"));
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("main-normal"));
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
 }
 
 // A run that ends without a success leaves its screens for the result page
@@ -165,45 +165,46 @@ TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->setScreen(row.origin);
+        gui->screens().setScreen(row.origin);
         // On a tab's page, as its launch link starts a run.
-        gui->runPages().beginRun(row.origin == VornCommand::BROWSER);
-        gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
-                          std::nullopt, -1, std::nullopt);
-        ASSERT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
-        gui->runPages().setProcessStatus(row.status);
-        gui->setMainStatus(row.mainStatus);
-        EXPECT_EQ(gui->endRun(row.end), row.failed);
-        EXPECT_EQ(gui->runPages().isRunFailed(), row.failed);
+        gui->screens().runPages().beginRun(row.origin == VornCommand::BROWSER);
+        gui->screens().setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                                    std::nullopt, -1, std::nullopt);
+        ASSERT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH);
+        gui->screens().runPages().setProcessStatus(row.status);
+        gui->screens().setMainStatus(row.mainStatus);
+        EXPECT_EQ(gui->screens().endRun(row.end), row.failed);
+        EXPECT_EQ(gui->screens().runPages().isRunFailed(), row.failed);
         if (!row.failed) {
-            EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH) << "a success is left as the run left it";
+            EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH)
+                << "a success is left as the run left it";
             continue;
         }
-        EXPECT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
-        EXPECT_EQ(gui->runPages().getRunOrigin(), row.origin);
-        const PageDom page(gui->renderScreen());
+        EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::FINISH);
+        EXPECT_EQ(gui->screens().runPages().getRunOrigin(), row.origin);
+        const PageDom page(gui->screens().renderScreen());
         EXPECT_NE(page.bodyText().find(row.text), std::string::npos) << page.bodyText();
         EXPECT_EQ(page.bodyText().find("Authenticating"), std::string::npos);
-        EXPECT_EQ(iconOf(gui->htmlFinish()), "sprite.svg#icon-exclamation-circle");
+        EXPECT_EQ(iconOf(gui->screens().htmlFinish()), "sprite.svg#icon-exclamation-circle");
     }
 }
 
 TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     host->loadUrl(WebHost::ViewId(std::string("0")), "https://shop.example/cart");
-    gui->setScreen(VornCommand::BROWSER);
-    gui->runPages().beginRun(true);  // the page's launch link
-    gui->setScreen(VornCommand::AUTH);
+    gui->screens().setScreen(VornCommand::BROWSER);
+    gui->screens().runPages().beginRun(true);  // the page's launch link
+    gui->screens().setScreen(VornCommand::AUTH);
     // The warning the run showed is the text of its end.
     const std::string message = res(&VornRes::get_connection_error);
     user.mark();
-    auto warned = background([&] { gui->displayWarning(res(&VornRes::get_error), message, std::nullopt); });
+    auto warned = background([&] { gui->screens().displayWarning(res(&VornRes::get_error), message, std::nullopt); });
     ASSERT_TRUE(user.waitForText(message));
     ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
     warned.get();
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH) << "the warning gives the run's screen back";
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH) << "the warning gives the run's screen back";
 
     user.mark();
-    ASSERT_TRUE(gui->endRun(Screens::RunEnd{}));
+    ASSERT_TRUE(gui->screens().endRun(Screens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(message));
     // Every button of the bar but forward leads somewhere; back goes to the page.
     const auto links = barLinks();
@@ -217,9 +218,9 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("bookmark")) << "the browser's bar";
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::BROWSER);
-    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
-    EXPECT_FALSE(gui->runPages().isRunFailed());
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui->screens().context().getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_FALSE(gui->screens().runPages().isRunFailed());
     EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>("https://shop.example/cart"))
         << "the page is kept";
 }
@@ -262,32 +263,33 @@ TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
         // The page's look-up of the server's commands finds no store here,
         // hence no set-up; the installation's is finished.
         gui->getPrefsRecord()->setSetup(2);
-        gui->setScreen(VornCommand::BROWSER);
+        gui->screens().setScreen(VornCommand::BROWSER);
         if (row.afterAFailedRunFromThePage) {
-            gui->runPages().beginRun(true);
-            ASSERT_TRUE(gui->endRun(End{}));
-            ASSERT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
+            gui->screens().runPages().beginRun(true);
+            ASSERT_TRUE(gui->screens().endRun(End{}));
+            ASSERT_EQ(gui->screens().context().getScreenType(), VornCommand::FINISH);
         }
-        gui->runPages().beginRun();
+        gui->screens().runPages().beginRun();
         user.mark();
-        gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
-                          std::nullopt, -1, std::nullopt);
+        gui->screens().setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                                    std::nullopt, -1, std::nullopt);
         ASSERT_TRUE(user.waitForId("working-text"));
         if (row.cancelled) {
             ASSERT_TRUE(user.tapId("working-cancel"));
             // The button's action runs as a task.
-            while (!gui->runPages().isCancelled()) {
+            while (!gui->screens().runPages().isCancelled()) {
                 std::this_thread::yield();
             }
         }
         if (row.status) {
-            gui->setupDisplay(row.said, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+            gui->screens().setupDisplay(row.said, row.status, std::nullopt, std::nullopt, std::nullopt, -1,
+                                        std::nullopt);
         }
         user.mark();
-        ASSERT_TRUE(gui->endRun(row.end));
+        ASSERT_TRUE(gui->screens().endRun(row.end));
         ASSERT_TRUE(user.waitForText(row.text));
         EXPECT_EQ(headingOf(user.html()), row.heading);
-        EXPECT_EQ(gui->runPages().getRunOrigin(), VornCommand::MAIN);
+        EXPECT_EQ(gui->screens().runPages().getRunOrigin(), VornCommand::MAIN);
         // The bar's back leads where Done does.
         const auto links = barLinks();
         ASSERT_FALSE(links.empty());
@@ -296,9 +298,9 @@ TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
         user.mark();
         ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
         ASSERT_TRUE(user.waitForId("main-normal")) << user.dom().bodyText().substr(0, 300);
-        EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
-        EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::DEFAULT);
-        EXPECT_FALSE(gui->runPages().isRunFailed());
+        EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
+        EXPECT_EQ(gui->screens().context().getDisplayMode(), DisplayMode::DEFAULT);
+        EXPECT_FALSE(gui->screens().runPages().isRunFailed());
         EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>(signedIn))
             << "the tab keeps its page";
     }
@@ -323,34 +325,34 @@ TEST_F(RunPagesTest, AnOutcomesCardIsHeadedAndItsDoneLeadsOn) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->setScreen(VornCommand::SETTINGS);
+        gui->screens().setScreen(VornCommand::SETTINGS);
         if (row.settingsTask) {
-            gui->runPages().beginSettingsTask(res(&VornRes::get_lf_change));
+            gui->screens().runPages().beginSettingsTask(res(&VornRes::get_lf_change));
         } else {
-            gui->runPages().beginRun();
+            gui->screens().runPages().beginRun();
         }
         // As the login processor tells it: working, the card, then its status.
-        gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
-                          std::nullopt, -1, std::nullopt);
+        gui->screens().setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                                    std::nullopt, -1, std::nullopt);
         if (!row.settingsTask) {
-            gui->setupDisplay(told, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+            gui->screens().setupDisplay(told, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
         }
         user.mark();
-        gui->displayNonBlockingDialog(told, std::nullopt);
+        gui->screens().displayNonBlockingDialog(told, std::nullopt);
         if (row.settingsTask) {
-            gui->setupDisplay(told, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+            gui->screens().setupDisplay(told, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
         }
         ASSERT_TRUE(user.waitForId("card-done"));
         EXPECT_NE(user.dom().bodyText().find(told), std::string::npos);
         EXPECT_EQ(headingOf(user.html()), row.heading);
-        EXPECT_EQ(gui->runPages().takeOutcomeTold(), row.settingsTask) << "the task's own card told it";
+        EXPECT_EQ(gui->screens().runPages().takeOutcomeTold(), row.settingsTask) << "the task's own card told it";
         user.mark();
         ASSERT_TRUE(user.tapId("card-done"));
         ASSERT_TRUE(user.waitForId(row.afterId)) << user.dom().bodyText().substr(0, 300);
-        EXPECT_EQ(gui->context().getScreenType(), row.after);
-        EXPECT_EQ(gui->getDialog(), std::nullopt);
+        EXPECT_EQ(gui->screens().context().getScreenType(), row.after);
+        EXPECT_EQ(gui->screens().getDialog(), std::nullopt);
         if (!row.settingsTask) {
-            gui->endRun(Screens::RunEnd{});
+            gui->screens().endRun(Screens::RunEnd{});
         }
     }
 }
@@ -359,35 +361,36 @@ TEST_F(RunPagesTest, AnOutcomesCardIsHeadedAndItsDoneLeadsOn) {
 // login processor to run it) ends on a result page that leads back to them.
 TEST_F(RunPagesTest, ASettingsTaskLeftOnItsWorkingPageEndsOnAResultThatLeadsBack) {
     const std::string failed = res(&VornRes::get_lf_change_failed);
-    gui->setScreen(VornCommand::SETTINGS);
-    gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
-                      std::nullopt, -1, std::nullopt);
-    gui->setupDisplay(failed, VornProcessStatus::Red, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
-    ASSERT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
+    gui->screens().setScreen(VornCommand::SETTINGS);
+    gui->screens().setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                                std::nullopt, -1, std::nullopt);
+    gui->screens().setupDisplay(failed, VornProcessStatus::Red, std::nullopt, std::nullopt, std::nullopt, -1,
+                                std::nullopt);
+    ASSERT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH);
     user.mark();
     user.tapUrl("http://vorndirective?command=CHANGE_PF");
     ASSERT_TRUE(user.waitForText(failed));
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::FINISH);
     EXPECT_EQ(headingOf(user.html()), res(&VornRes::get_error));
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("settings-left"));
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::SETTINGS);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::SETTINGS);
 }
 
 // A run begun on the scan's screen (a QR code from a picture) goes home
 // when it fails: that screen's chooser is gone, nothing there leads on.
 TEST_F(RunPagesTest, AFailedRunFromTheScanLeadsHome) {
-    gui->setScreen(VornCommand::SCAN);
-    gui->runPages().beginRun();
-    gui->setScreen(VornCommand::AUTH);
+    gui->screens().setScreen(VornCommand::SCAN);
+    gui->screens().runPages().beginRun();
+    gui->screens().setScreen(VornCommand::AUTH);
     user.mark();
-    ASSERT_TRUE(gui->endRun(Screens::RunEnd{}));
+    ASSERT_TRUE(gui->screens().endRun(Screens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_done)));
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
     ASSERT_TRUE(user.waitForId("main-normal"));
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
 }
 
 // Every way a run's result page is reached leads on: from every screen the
@@ -400,24 +403,26 @@ TEST_F(RunPagesTest, EveryResultPageLeadsOnToAScreenOfTheUsers) {
                screen == VornCommand::SCAN;
     };
     const auto endFrom = [&](VornCommand origin, std::optional<VornProcessStatus> status, bool settingsTask) {
-        gui->setScreen(origin);
-        gui->runPages().beginRun();
+        gui->screens().setScreen(origin);
+        gui->screens().runPages().beginRun();
         if (settingsTask) {
-            gui->runPages().beginSettingsTask(std::nullopt);
+            gui->screens().runPages().beginSettingsTask(std::nullopt);
         }
-        gui->setScreen(VornCommand::AUTH);
-        gui->setupDisplay(std::string("the end"), status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+        gui->screens().setScreen(VornCommand::AUTH);
+        gui->screens().setupDisplay(std::string("the end"), status, std::nullopt, std::nullopt, std::nullopt, -1,
+                                    std::nullopt);
         user.mark();
-        if (!gui->endRun(Screens::RunEnd{})) {
-            gui->setScreen(VornCommand::FINISH);  // a success ends on it, as its end tells it
+        if (!gui->screens().endRun(Screens::RunEnd{})) {
+            gui->screens().setScreen(VornCommand::FINISH);  // a success ends on it, as its end tells it
             gui->refreshResources();
         }
         ASSERT_TRUE(user.waitForText(res(&VornRes::get_done)));
-        ASSERT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
+        ASSERT_EQ(gui->screens().context().getScreenType(), VornCommand::FINISH);
         user.mark();
         ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
         ASSERT_TRUE(user.waitFor([](const PageDom&) { return true; }));
-        EXPECT_FALSE(runsOwn(gui->context().getScreenType())) << gui->context().getScreenType().toString();
+        EXPECT_FALSE(runsOwn(gui->screens().context().getScreenType()))
+            << gui->screens().context().getScreenType().toString();
     };
     for (const auto& row : VornCommand::table()) {
         const auto origin = VornCommand::create(row.name);
@@ -439,18 +444,18 @@ TEST_F(RunPagesTest, EveryResultPageLeadsOnToAScreenOfTheUsers) {
 
 TEST_F(RunPagesTest, AMissingStatusBecomesEmptyAndStaysSo) {
     finishFor(VornProcessStatus::Red, std::nullopt);
-    EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>(""));
+    EXPECT_EQ(gui->screens().context().getMainStatus(), std::optional<std::string>(""));
     // A status that is there is left as it is.
     finishFor(VornProcessStatus::Red, std::string("x"));
-    EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>("x"));
+    EXPECT_EQ(gui->screens().context().getMainStatus(), std::optional<std::string>("x"));
 }
 
 TEST_F(RunPagesTest, TheWorkingPageSpinsInAuthModeWithoutButtons) {
-    gui->context().addButton("stale", 7, nullptr, std::nullopt);
+    gui->screens().context().addButton("stale", 7, nullptr, std::nullopt);
     gui->setDisplayMode(DisplayMode::DEFAULT);
-    const std::string html = gui->htmlWorking();
-    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::AUTH);
-    EXPECT_EQ(gui->context().getButton(7), nullptr);
+    const std::string html = gui->screens().htmlWorking();
+    EXPECT_EQ(gui->screens().context().getDisplayMode(), DisplayMode::AUTH);
+    EXPECT_EQ(gui->screens().context().getButton(7), nullptr);
     const PageDom page(html);
     ASSERT_EQ(page.byTag("svg").size(), 1u);
     const auto* svg = page.byTag("svg")[0];
@@ -468,23 +473,23 @@ TEST_F(RunPagesTest, TheWorkingPageSpinsInAuthModeWithoutButtons) {
     EXPECT_EQ(attribute(*circles[1], "class"), "loading-bar__circle-inner");
     EXPECT_EQ(attribute(*circles[1], "r"), "15");
     // The run's page while no dialog is open.
-    gui->setScreen(VornCommand::AUTH);
-    EXPECT_NE(gui->renderScreen().find("loading-bar__circle-inner"), std::string::npos);
+    gui->screens().setScreen(VornCommand::AUTH);
+    EXPECT_NE(gui->screens().renderScreen().find("loading-bar__circle-inner"), std::string::npos);
 }
 
 TEST_F(RunPagesTest, GoldenPages) {
-    test::expectGolden("working.html", gui->htmlWorking());
+    test::expectGolden("working.html", gui->screens().htmlWorking());
     test::expectGolden("finish.html", finishFor(VornProcessStatus::Orange, std::string("Signed in with a warning")));
-    test::expectGolden("provider-dialog.html",
-                       gui->runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank of Example")));
+    test::expectGolden("provider-dialog.html", gui->screens().runPages().htmlProviderDialog(
+                                                   std::string("iVBORw0KGgo="), std::string("Bank of Example")));
 }
 
 TEST_F(RunPagesTest, TheProviderDialogShowsItsPictureAndText) {
-    const PageDom with(gui->runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank")));
+    const PageDom with(gui->screens().runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank")));
     ASSERT_EQ(with.byTag("img").size(), 1u);
     EXPECT_EQ(with.byTag("img")[0]->attributes.at("src"), "data:image/png;base64,iVBORw0KGgo=");
     EXPECT_NE(with.bodyText().find("Bank"), std::string::npos);
-    const std::string without = gui->runPages().htmlProviderDialog(std::nullopt, std::string("Bank"));
+    const std::string without = gui->screens().runPages().htmlProviderDialog(std::nullopt, std::string("Bank"));
     EXPECT_NE(without.find("<img src='' />"), std::string::npos);
     EXPECT_TRUE(PageDom(without).byTag("a").empty());
 }
@@ -506,12 +511,12 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
         {"favourite title in the panel",
          [&](const std::string& v) {
              tables->bookmarks = {entry("https://a.example/", v)};
-             return gui->mainPage().htmlMainSearch("vorn-search");
+             return gui->screens().mainPage().htmlMainSearch("vorn-search");
          }},
         {"history title in the panel",
          [&](const std::string& v) {
              tables->history = {entry("https://a.example/", v)};
-             return gui->mainPage().htmlMainSearch("vorn-search");
+             return gui->screens().mainPage().htmlMainSearch("vorn-search");
          }},
         {"provider name in the panel",
          [&](const std::string& v) {
@@ -519,12 +524,12 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
              s->setProviderName(v);
              s->setProviderUrl(std::string("https://a.example/"));
              tables->services = {s};
-             return gui->mainPage().htmlMainSearch("vorn-search");
+             return gui->screens().mainPage().htmlMainSearch("vorn-search");
          }},
         {"favourite host in the panel",
          [&](const std::string& v) {
              tables->bookmarks = {entry("https://" + v, "t")};
-             return gui->mainPage().htmlMainSearch("vorn-search");
+             return gui->screens().mainPage().htmlMainSearch("vorn-search");
          }},
         {"provider name in the grid",
          [&](const std::string& v) {
@@ -534,11 +539,13 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
              s->setProviderUrl(std::string("https://a.example/"));
              s->setVisibility(1);
              tables->services = {s};
-             return gui->mainPage().htmlMainMenuIcons();
+             return gui->screens().mainPage().htmlMainMenuIcons();
          }},
         {"result title", [&](const std::string& v) { return finishFor(VornProcessStatus::Green, v); }},
         {"provider dialog text",
-         [&](const std::string& v) { return gui->runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), v); }},
+         [&](const std::string& v) {
+             return gui->screens().runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), v);
+         }},
         {"device name in the Bluetooth list",
          [&](const std::string& v) {
              gui->setBluetoothDiscovery([v] {
@@ -550,7 +557,7 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
              while (gui->getBtList().empty() && std::chrono::steady_clock::now() < until) {
                  std::this_thread::yield();
              }
-             std::string html = gui->prompts().htmlRenderBtList();
+             std::string html = gui->screens().prompts().htmlRenderBtList();
              gui->destroyBtListening();
              return html;
          }},
@@ -607,20 +614,20 @@ public:
 
 TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     auto gui = std::make_shared<CountingGui>(MemoryResourceLoader());
-    gui->dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
-    gui->setScreen(VornCommand::DELETE_PROVIDER);
-    EXPECT_EQ(gui->getDialog(), std::nullopt);
-    gui->shutdown();
+    gui->screens().dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
+    gui->screens().setScreen(VornCommand::DELETE_PROVIDER);
+    EXPECT_EQ(gui->screens().getDialog(), std::nullopt);
+    gui->screens().shutdown();
     EXPECT_EQ(gui->asks.load(), 0);  // no current provider: nothing to delete
 
     auto other = std::make_shared<CountingGui>(MemoryResourceLoader());
     auto provider = std::make_shared<VornProviderRecord>();
     provider->setName(std::string("bank"));
-    other->context().setCurrentProvider(provider);
-    other->dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
-    other->setScreen(VornCommand::DELETE_PROVIDER);
-    EXPECT_EQ(other->getDialog(), std::nullopt);
-    other->shutdown();  // the task has run
+    other->screens().context().setCurrentProvider(provider);
+    other->screens().dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
+    other->screens().setScreen(VornCommand::DELETE_PROVIDER);
+    EXPECT_EQ(other->screens().getDialog(), std::nullopt);
+    other->screens().shutdown();  // the task has run
     EXPECT_EQ(other->asks.load(), 1);
 }
 
@@ -633,7 +640,7 @@ TEST_F(RunPagesTest, TheShownPageBecomesAFavourite) {
         return page;
     });
     host->loadUrl("0", "https://bank.example/accounts?authKey=s3cret&tab=2");
-    ASSERT_TRUE(gui->processControlUrl("http://vorndirective?command=BROWSER_BOOKMARK").getActionType() ==
+    ASSERT_TRUE(gui->screens().processControlUrl("http://vorndirective?command=BROWSER_BOOKMARK").getActionType() ==
                 WebGuiActionType::NTD);
     ASSERT_EQ(tables->bookmarks.size(), 1u);
     // The login parameter stays out of the stored favourite.

@@ -103,10 +103,11 @@ protected:
         service->setVisibility(1);
         tables->insertOrUpdateService(service);
         tables->addBookmark(std::string("https://bank.example/"), std::string("Bank"), std::nullopt);
-        gui->getTabControl()->addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/"), true);
+        gui->screens().getTabControl()->addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/"),
+                                                             true);
     }
     ~ScreenLanguages() override {
-        gui->closeDialogsForGood();
+        gui->screens().closeDialogsForGood();
         if (waiting.valid()) {
             waiting.wait();
         }
@@ -117,7 +118,7 @@ protected:
     }
 
     void screen(VornCommand command) {
-        gui->setScreen(command);
+        gui->screens().setScreen(command);
         gui->refreshResources();
     }
     // A dialog that waits for the user on a thread of its own, as a run's.
@@ -166,39 +167,62 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
          "workspace-input", [this] { prefs->setSetup(2); }},
         {"working page of a run",
          [this] {
-             gui->runPages().beginRun();
+             gui->screens().runPages().beginRun();
              screen(VornCommand::AUTH);
          },
-         "working-cancel", [this] { gui->endRun(Screens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
+         "working-cancel",
+         [this] { gui->screens().endRun(Screens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
         {"result, done",
          [this] {
-             gui->setupDisplay(res(&VornRes::get_lf_change_success), VornProcessStatus::Green, std::nullopt,
-                               std::nullopt, std::nullopt, -1, std::nullopt);
+             gui->screens().setupDisplay(res(&VornRes::get_lf_change_success), VornProcessStatus::Green, std::nullopt,
+                                         std::nullopt, std::nullopt, -1, std::nullopt);
              screen(VornCommand::FINISH);
          },
          "", nullptr},
         {"result, declined",
          [this] {
-             gui->setupDisplay(res(&VornRes::get_reason_failure_not_accept_user), VornProcessStatus::Red, std::nullopt,
-                               std::nullopt, std::nullopt, -1, std::nullopt);
+             gui->screens().setupDisplay(res(&VornRes::get_reason_failure_not_accept_user), VornProcessStatus::Red,
+                                         std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
              screen(VornCommand::FINISH);
          },
          "", nullptr},
         {"a warning",
-         [this] { dialog([this] { gui->displayWarning(res(&VornRes::get_warning), res(&VornRes::get_message_pfsp), std::nullopt); }); },
-         "", [this] { EXPECT_TRUE(user.tapText(res(&VornRes::get_ok))); waiting.get(); }},
+         [this] {
+             dialog([this] {
+                 gui->screens().displayWarning(res(&VornRes::get_warning), res(&VornRes::get_message_pfsp),
+                                               std::nullopt);
+             });
+         },
+         "",
+         [this] {
+             EXPECT_TRUE(user.tapText(res(&VornRes::get_ok)));
+             waiting.get();
+         }},
         {"the one-time password",
-         [this] { dialog([this] { gui->displayOneTimePassword(res(&VornRes::get_otp_login), std::string("ref-user"), std::string("EKGg2931")); }); },
-         "otp-copy", [this] { EXPECT_TRUE(user.tapText(res(&VornRes::get_done))); waiting.get(); }},
+         [this] {
+             dialog([this] {
+                 gui->screens().displayOneTimePassword(res(&VornRes::get_otp_login), std::string("ref-user"),
+                                                       std::string("EKGg2931"));
+             });
+         },
+         "otp-copy",
+         [this] {
+             EXPECT_TRUE(user.tapText(res(&VornRes::get_done)));
+             waiting.get();
+         }},
         {"the removal's question",
          [this] {
              auto provider = tables->getProviderBySpId("peer.example");
              dialog([this, provider] { (void)gui->getLoginProcessor()->deleteSP(provider); });
          },
-         "", [this] { EXPECT_TRUE(user.tapText(res(&VornRes::get_cancel))); waiting.get(); }},
+         "",
+         [this] {
+             EXPECT_TRUE(user.tapText(res(&VornRes::get_cancel)));
+             waiting.get();
+         }},
         {"the recovery's question",
-         [this] { dialog([this] { (void)gui->getLoginProcessor()->recoverPersonalFactor(); }); },
-         "", [this] {
+         [this] { dialog([this] { (void)gui->getLoginProcessor()->recoverPersonalFactor(); }); }, "",
+         [this] {
              // The buttons in capitals, by Unicode's rules.
              const std::string cancel = VornCoreTextCoding::toUpperCase(res(&VornRes::get_cancel));
              EXPECT_NE(user.dom().bodyText().find(VornCoreTextCoding::toUpperCase(res(&VornRes::get_reset))),
@@ -212,26 +236,31 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
              lock->setImplicitFailure();
              (void)lock->isLocked(false, VornLocalFactorBaseRecord(), VornCoreChars::fromUtf8(std::string_view("sp")),
                                   std::nullopt, false);
-             dialog([this, lock] { gui->displayLockedLf(lock); });
+             dialog([this, lock] { gui->screens().displayLockedLf(lock); });
          },
-         "unlock-time", [this] { EXPECT_TRUE(user.tapText(res(&VornRes::get_back))); waiting.get(); }},
+         "unlock-time",
+         [this] {
+             EXPECT_TRUE(user.tapText(res(&VornRes::get_back)));
+             waiting.get();
+         }},
         {"the first code's hint",
          [this] {
              board = place.stored();
              ASSERT_TRUE(board->load(test::BOARD_ID));
              board->setEntryProfile();
              dialog([this] {
-                 (void)gui->getPictureBoardStory(*board, res(&VornRes::get_lf_keyboard_create),
-                                                 res(&VornRes::get_lf_keyboard_confirm), std::nullopt, 1);
+                 (void)gui->screens().getPictureBoardStory(*board, res(&VornRes::get_lf_keyboard_create),
+                                                           res(&VornRes::get_lf_keyboard_confirm), std::nullopt, 1);
              });
          },
-         "cancel", [this] {
+         "cancel",
+         [this] {
              user.mark();
              EXPECT_TRUE(user.tapId("create-now"));
              ASSERT_TRUE(user.waitForId("pin-box"));
          }},
         {"the keyboard", nullptr, "pin-box", [this] { answered("cancel"); }},
-        {"a typed code", [this] { dialog([this] { gui->codes().enterCode(); }); }, "vorn-text-input",
+        {"a typed code", [this] { dialog([this] { gui->screens().codes().enterCode(); }); }, "vorn-text-input",
          [this] { answered("back"); }},
     };
     const auto shownTexts = [&](const Screen& s) {
@@ -248,9 +277,9 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
             return s.shownId.empty() ? page.byId("vorn-search") != nullptr : page.byId(s.shownId) != nullptr;
         });
         EXPECT_TRUE(shown) << "never shown: " << user.dom().bodyText().substr(0, 400) << " screen "
-                           << gui->context().getScreenType().toString() << " render: " << [&] {
+                           << gui->screens().context().getScreenType().toString() << " render: " << [&] {
                                   try {
-                                      return gui->renderScreen().substr(0, 300);
+                                      return gui->screens().renderScreen().substr(0, 300);
                                   } catch (const std::exception& e) {
                                       return std::string("threw ") + e.what();
                                   }
@@ -263,13 +292,13 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
     };
     const auto allTexts = [&](const std::string& lang) {
         prefs->setLanguage(lang);
-        gui->context().getVornRes()->setLang(lang);
+        gui->screens().context().getVornRes()->setLang(lang);
         std::vector<std::vector<std::string>> out;
         for (const auto& s : screens) {
             out.push_back(shownTexts(s));
         }
         // The search panel that finds nothing, and a page that did not load.
-        out.push_back(PageDom(gui->mainPage().htmlMainSearch("vorn-search?q=zebra")).shownTexts());
+        out.push_back(PageDom(gui->screens().mainPage().htmlMainSearch("vorn-search?q=zebra")).shownTexts());
         WebHost::LoadError error;
         error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
         error.url = "https://nosuchhost.example/";
@@ -277,8 +306,10 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
         out.push_back(PageDom(gui->loadErrorHtml(error)).shownTexts());
         // The local pages of the settings' links: the guide, and the
         // licences' own words (their list and texts are the packages').
-        out.push_back(PageDom(gui->localPage("https://" + gui->context().getSupportAddress()).value_or("")).shownTexts());
-        const std::string licences = gui->localPage("https://" + gui->context().getLicencesAddress()).value_or("");
+        out.push_back(PageDom(gui->localPage("https://" + gui->screens().context().getSupportAddress()).value_or(""))
+                          .shownTexts());
+        const std::string licences =
+            gui->localPage("https://" + gui->screens().context().getLicencesAddress()).value_or("");
         out.push_back(PageDom(licences.substr(0, licences.find("<ul>"))).shownTexts());
         return out;
     };

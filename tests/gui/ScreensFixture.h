@@ -30,12 +30,13 @@ protected:
     ScreensFixture()
         : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiViews>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
-        gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        gui->context().setPersistence(tables);
+        gui->screens().context().setVornRes(
+            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->screens().context().setPersistence(tables);
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
-        gui->setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
     }
@@ -47,7 +48,7 @@ protected:
         return std::async(std::launch::async, std::move(call));
     }
     std::string res(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->context().getVornRes().*getter)().value_or(std::string());
+        return (*gui->screens().context().getVornRes().*getter)().value_or(std::string());
     }
 
     DirectoryResourceLoader assets;

@@ -21,8 +21,9 @@ using test::PageDom;
 class SearchPanelTest : public ::testing::Test {
 protected:
     SearchPanelTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) {
-        gui->context().setPersistence(tables);
-        gui->context().setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->screens().context().setPersistence(tables);
+        gui->screens().context().setVornRes(
+            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     }
 
     static VornBrowsingEntry entry(std::optional<std::string> url, std::optional<std::string> title,
@@ -86,7 +87,7 @@ protected:
         return "<no row>";
     }
     std::vector<std::string> rowNames(const std::string& url, std::size_t section) {
-        const PageDom page(gui->mainPage().htmlMainSearch(url));
+        const PageDom page(gui->screens().mainPage().htmlMainSearch(url));
         std::vector<std::string> out;
         for (std::size_t i = 0; i < rows(page, section).size(); ++i) {
             out.push_back(name(page, section, i));
@@ -152,7 +153,7 @@ TEST_F(SearchPanelTest, TheTypedTextArrivesAsTyped) {
     EXPECT_EQ(rowNames("vorn-search?q=my+bank", 0), (std::vector<std::string>{"My Bank"}));
     EXPECT_EQ(rowNames("vorn-search?q=c%2B%2B", 0), (std::vector<std::string>{"C++ Guide"}));
     EXPECT_EQ(rowNames("vorn-search?q=my%2Bbank", 0), (std::vector<std::string>{"My+Bank"}));
-    EXPECT_NO_THROW(gui->mainPage().htmlMainSearch("vorn-search?q=%zz"));
+    EXPECT_NO_THROW(gui->screens().mainPage().htmlMainSearch("vorn-search?q=%zz"));
 }
 
 TEST_F(SearchPanelTest, ARowLinksItsPageAndNamesItsHost) {
@@ -163,7 +164,7 @@ TEST_F(SearchPanelTest, ARowLinksItsPageAndNamesItsHost) {
     tables->bookmarks.push_back(withImage);
     service("App", "http://app.example/start")->setImage(std::string("iVBORw0KGgo="));
     service("NoIcon", "https://noicon.example");
-    const PageDom page(gui->mainPage().htmlMainSearch("vorn-search"));
+    const PageDom page(gui->screens().mainPage().htmlMainSearch("vorn-search"));
     const auto favourites = rows(page, 0);
     ASSERT_EQ(favourites.size(), 3u);
     // "http://" goes; the link then loads over https. "https://" stays.
@@ -189,7 +190,7 @@ TEST_F(SearchPanelTest, ARowLinksItsPageAndNamesItsHost) {
 
 TEST_F(SearchPanelTest, TheSchemeServesThePanelToTheControlView) {
     tables->bookmarks = {entry("https://a.example/", "Alpha"), entry("https://b.example/", "Beta")};
-    const auto answer = VornDirectiveScheme::answer(*gui, std::string(WebHost::CONTROL_VIEW),
+    const auto answer = VornDirectiveScheme::answer(gui->screens(), std::string(WebHost::CONTROL_VIEW),
                                                     "vorndirective://vorndirective/vorn-search?q=alp");
     const std::string body(answer.body.begin(), answer.body.end());
     EXPECT_EQ(answer.mimeType, std::optional<std::string>("text/html"));
@@ -202,12 +203,12 @@ TEST_F(SearchPanelTest, GoldenPanel) {
     tables->bookmarks = {entry("https://bank.example/login", "Bank", 1)};
     tables->history = {entry("http://news.example/today", "News", 4)};
     service("Tax", "https://tax.example/")->setImage(std::string("iVBORw0KGgo="));
-    test::expectGolden("search-panel.html", gui->mainPage().htmlMainSearch("vorn-search?q=a"));
+    test::expectGolden("search-panel.html", gui->screens().mainPage().htmlMainSearch("vorn-search?q=a"));
 }
 
 TEST_F(SearchPanelTest, WithoutTablesThePanelIsEmpty) {
-    gui->context().setPersistence(nullptr);
-    const PageDom page(gui->mainPage().htmlMainSearch("vorn-search"));
+    gui->screens().context().setPersistence(nullptr);
+    const PageDom page(gui->screens().mainPage().htmlMainSearch("vorn-search"));
     EXPECT_TRUE(page.byTag("a").empty());
     EXPECT_NE(page.bodyText().find("History"), std::string::npos);
 }
@@ -222,17 +223,17 @@ TEST_F(SearchPanelTest, ATextThatFindsNothingSaysSo) {
     } rows[] = {{"en", "Nothing found"}, {"cz", "Nic nenalezeno"}, {"sk", "Nič sa nenašlo"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.lang);
-        gui->context().getVornRes()->setLang(row.lang);
-        const PageDom none(gui->mainPage().htmlMainSearch("vorn-search?q=zebra"));
+        gui->screens().context().getVornRes()->setLang(row.lang);
+        const PageDom none(gui->screens().mainPage().htmlMainSearch("vorn-search?q=zebra"));
         ASSERT_NE(none.byId("search-nothing"), nullptr);
         EXPECT_EQ(none.byId("search-nothing")->text, row.said);
         EXPECT_EQ(none.bodyText().find("History"), std::string::npos);
-        const PageDom found(gui->mainPage().htmlMainSearch("vorn-search?q=bank"));
+        const PageDom found(gui->screens().mainPage().htmlMainSearch("vorn-search?q=bank"));
         EXPECT_EQ(found.byId("search-nothing"), nullptr);
         EXPECT_EQ(rowNames("vorn-search?q=bank", 0), (std::vector<std::string>{"Bank"}));
     }
-    gui->context().setPersistence(nullptr);
-    EXPECT_NE(gui->mainPage().htmlMainSearch("vorn-search?q=x").find("search-nothing"), std::string::npos);
+    gui->screens().context().setPersistence(nullptr);
+    EXPECT_NE(gui->screens().mainPage().htmlMainSearch("vorn-search?q=x").find("search-nothing"), std::string::npos);
 }
 
 }  // namespace

@@ -74,10 +74,10 @@ TEST_F(ServerRemovalReportScreen, TheResultNamesTheServersThatRefusedOrWereNotRe
         auto provider = std::make_shared<VornProviderRecord>();
         provider->setName(std::string("sp.example"));
         tables->insertOrUpdateProvider(provider);
-        gui->context().setCurrentProvider(provider);
+        gui->screens().context().setCurrentProvider(provider);
 
         user.mark();
-        gui->setScreen(VornCommand::DELETE_PROVIDER);
+        gui->screens().setScreen(VornCommand::DELETE_PROVIDER);
         ASSERT_TRUE(user.waitForText(res(&VornRes::get_delete_sp))) << user.html();
         // The question names the server; its buttons say what they do.
         EXPECT_NE(user.dom().bodyText().find("sp.example and your identity there are removed from this device."),

@@ -31,15 +31,15 @@ protected:
     StoreScreens()
         : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiViews>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
-        gui->context().setVornRes(VornRes::fromResource(texts));
+        gui->screens().context().setVornRes(VornRes::fromResource(texts));
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
-        gui->context().setPersistence(tables);
-        gui->setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().context().setPersistence(tables);
+        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
-        workflow = std::make_shared<VornUserWorkflowDevice>(gui, std::make_shared<FakeBoards>(), disc, tables,
-                                                             gui->context().getVornRes());
+        workflow = std::make_shared<VornUserWorkflowDevice>(WebGuiViews::screensOf(gui), std::make_shared<FakeBoards>(),
+                                                            disc, tables, gui->screens().context().getVornRes());
         store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
         env = std::make_shared<VornCoreEnv>(store, workflow);
         workflow->setVornCoreEnv(*env);
@@ -49,7 +49,7 @@ protected:
     ~StoreScreens() override { gui->close(); }
 
     std::string res(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->context().getVornRes().*getter)().value_or(std::string());
+        return (*gui->screens().context().getVornRes().*getter)().value_or(std::string());
     }
 
     DirectoryResourceLoader assets;

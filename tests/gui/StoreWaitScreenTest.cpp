@@ -125,7 +125,7 @@ protected:
 
     // As the desktop's login thread starts it.
     void startRun() {
-        gui->runPages().beginRun();
+        gui->screens().runPages().beginRun();
         run = std::thread([this] {
             (void)processor->startAuthentication(
                 "kelmar://callback?authId=QUJD&r3Url=https%3A%2F%2Fvux.example%2FVUX%2Fservices%2FR3",
@@ -148,7 +148,7 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, TheWorkingPageSaysTheWaitAndTheRunGo
     startRun();
     gate->awaitWaiter();
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_working_store))) << user.html();
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH);
     EXPECT_NE(user.dom().byId("working-cancel"), nullptr) << user.html();
     // The server is found reachable before the store is asked for; nothing
     // more goes out while the store is held.
@@ -177,7 +177,7 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, ACancelDuringTheWaitSendsNothing) {
     ASSERT_TRUE(user.waitForId("working-cancel")) << user.html();
     ASSERT_TRUE(user.tapId("working-cancel"));
     // The button's action runs as a task: its mark is on before the wait ends.
-    while (!gui->runPages().isCancelled()) {
+    while (!gui->screens().runPages().isCancelled()) {
         std::this_thread::yield();
     }
     other.reset();
@@ -210,7 +210,7 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, TheWorkingPagesCancelEndsTheWaitAtOn
     EXPECT_TRUE(processor->sender->requests.empty());
 
     user.mark();
-    ASSERT_TRUE(gui->endRun(Screens::RunEnd{}));
+    ASSERT_TRUE(gui->screens().endRun(Screens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_reason_failure_not_accept_user))) << user.html();
     EXPECT_EQ(user.dom().bodyText().find(res(&VornRes::get_store_in_use)), std::string::npos)
         << user.dom().bodyText();

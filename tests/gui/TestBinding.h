@@ -32,6 +32,7 @@ public:
     void initBtListening() override {}
     void destroyBtListening() override {}
     std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return {}; }
+    OptBytes seenBluetoothDevice(const std::optional<std::string>& /*expectedDigest*/) override { return std::nullopt; }
     OptBytes verifyNfc() override { return std::nullopt; }
     void cancelVerifyNfc() override {}
     void startScan() override { screens_.codes().startScan(); }

@@ -510,13 +510,13 @@ protected:
 
 TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
     gui->useTabViews();
-    gui->readServerCommands();  // none stored: the reading sets the step, so it is set after
+    gui->screens().readServerCommands();  // none stored: the reading sets the step, so it is set after
     gui->getPrefsRecord()->setSetup(2);
-    gui->addTab()->addHistory(std::string("Alpha"), std::string("https://a.example/"), true);
-    gui->addTab()->addHistory(std::string("Beta"), std::string("https://b.example/"), true);
-    gui->selectTab("1");
+    gui->screens().addTab()->addHistory(std::string("Alpha"), std::string("https://a.example/"), true);
+    gui->screens().addTab()->addHistory(std::string("Beta"), std::string("https://b.example/"), true);
+    gui->screens().selectTab("1");
     user.mark();
-    gui->setScreen(VornCommand::SETTINGS);
+    gui->screens().setScreen(VornCommand::SETTINGS);
     gui->refreshResources();
     ASSERT_TRUE(user.waitFor([](const PageDom& page) { return strip(page).size() == 2; }));
     // The current tab is named by the screen shown in place of its page.
@@ -527,8 +527,8 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
         const auto tabs = strip(page);
         return tabs.size() == 2 && tabs[1].rfind("*", 0) == 0;
     }));
-    EXPECT_EQ(gui->getTabControl()->getCurrentTab(), "2");
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui->screens().getTabControl()->getCurrentTab(), "2");
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::BROWSER);
     // The first tab's cross: the tab goes, the second stays current.
     const PageDom shown = user.dom();
     const auto closers = withClass(shown, "tabsbar-close");
@@ -536,8 +536,8 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
     user.mark();
     user.tapUrl(test::ScriptedUser::linkOf(*closers[0]).value());
     ASSERT_TRUE(user.waitFor([](const PageDom& page) { return strip(page).size() == 1; }));
-    EXPECT_EQ(gui->getTabControl()->count(), 1);
-    EXPECT_EQ(gui->getTabControl()->getCurrentTab(), "2");
+    EXPECT_EQ(gui->screens().getTabControl()->count(), 1);
+    EXPECT_EQ(gui->screens().getTabControl()->getCurrentTab(), "2");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class WelcomeScreensTest : public test::ScreensFixture {
 protected:
     void showWelcome() {
         user.mark();
-        gui->setScreen(VornCommand::WELCOME);
+        gui->screens().setScreen(VornCommand::WELCOME);
         gui->refreshResources();
         ASSERT_TRUE(user.waitForText("Hello"));
     }
@@ -68,7 +68,7 @@ TEST_F(WelcomeScreensTest, TheGreetingLeadsToTheWorkspaceQuestion) {
     EXPECT_TRUE(continues);
 
     toWorkspace();
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::WORKSPACE);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::WORKSPACE);
     const test::PageDom page = user.dom();
     const auto* input = page.byId("workspace-input");
     ASSERT_NE(input, nullptr);
@@ -102,9 +102,9 @@ TEST_F(WelcomeScreensTest, CancelGoesBackAndTheGreetingLeadsOnAgain) {
     user.mark();
     ASSERT_TRUE(user.tapId("workspace-cancel"));
     ASSERT_TRUE(user.waitForText("Hello"));
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::WELCOME);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::WELCOME);
     toWorkspace();  // the greeting's own button was renewed
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::WORKSPACE);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::WORKSPACE);
 }
 
 TEST_F(WelcomeScreensTest, ATypedNameOpensItsJoinPageAndAnEmptyOneOnlyRedraws) {
@@ -121,7 +121,7 @@ TEST_F(WelcomeScreensTest, ATypedNameOpensItsJoinPageAndAnEmptyOneOnlyRedraws) {
     host->waitForPageAfter("0", seen, std::chrono::seconds(30));
     ASSERT_FALSE(contentLoads().empty());
     EXPECT_EQ(contentLoads().back(), "https://bank.example/kelmar-join");
-    EXPECT_EQ(gui->getAnswerStr(), std::optional<std::string>("https://bank.example/kelmar-join"));
+    EXPECT_EQ(gui->screens().getAnswerStr(), std::optional<std::string>("https://bank.example/kelmar-join"));
 }
 
 }  // namespace

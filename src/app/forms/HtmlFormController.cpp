@@ -119,7 +119,7 @@ void HtmlFormController::beforeShow() {
     host_ = VornApplication::getWebHost();
     const auto web = gui();
     if (web) {
-        web->init();
+        web->screens().init();
         if (host_ && web->getHost() != host_) {
             web->setHost(host_);
         }
@@ -151,9 +151,9 @@ void HtmlFormController::beforeShow() {
         Log::e(TAG, "the control view", error);
     }
     if (web) {
-        if (const auto tabs = web->getTabControl(); tabs && tabs->count() == 0) {
+        if (const auto tabs = web->screens().getTabControl(); tabs && tabs->count() == 0) {
             // The tab binding gives the tab its view; a plain tab model does not.
-            const auto tab = web->addTab();
+            const auto tab = web->screens().addTab();
             if (tab && !tab->getBrowser()) {
                 addTab(tab);
             }
@@ -239,7 +239,7 @@ void HtmlFormController::afterShow() {
     const std::size_t sessions = tables ? tables->getSessions().size() : 0;
     const auto prefs = VornApplication::getPrefs();
     if (web && restored && sessions >= 1 && prefs && prefs->getSetup() == 2) {
-        web->tabStrip().restoreTabSessions();
+        web->screens().tabStrip().restoreTabSessions();
     }
     VornApplication::setRestoredTabs(false);
     UIUtils::debugComponents(getForm());
@@ -260,7 +260,7 @@ void HtmlFormController::onResume() {
     resumed_.store(true);
     handlePush();
     if (const auto web = gui()) {
-        if (const auto tabs = web->getTabControl()) {
+        if (const auto tabs = web->screens().getTabControl()) {
             // The views of the dropped tabs go with them.
             for (const auto& [key, tab] : tabs->getTabs()) {
                 if (tab && tab->getBrowser()) {
@@ -272,7 +272,7 @@ void HtmlFormController::onResume() {
         const auto prefs = VornApplication::getPrefs();
         if (prefs && prefs->getSetup() == 1) {
             Log::d(TAG, "Set render screen: MAIN");
-            web->setScreen(VornCommand::MAIN);
+            web->screens().setScreen(VornCommand::MAIN);
         }
     }
     if (const auto form = getForm()) {
@@ -438,7 +438,7 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
     }
     auto view = std::make_shared<CustomBrowserComponent>(host_, tabId);
     if (const auto web = gui()) {
-        view->setWebClient(std::make_shared<WebClient>(*web, view, false));
+        view->setWebClient(std::make_shared<WebClient>(web->screens(), view, false));
     }
     std::weak_ptr<HtmlFormController> weak = weakSelf();
     std::weak_ptr<CustomBrowserComponent> weakView = view;
@@ -461,7 +461,8 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
             // A load that begins after the user went back to the main screen
             // (the welcome one, until the set-up is done) stays behind it, in its tab.
             const auto web = self->gui();
-            const auto shown = web ? std::optional<VornCommand>(web->context().getScreenType()) : std::nullopt;
+            const auto shown =
+                web ? std::optional<VornCommand>(web->screens().context().getScreenType()) : std::nullopt;
             if (shown != VornCommand::MAIN && shown != VornCommand::WELCOME) {
                 self->setSmallControl();
                 self->displayBrowserContent();
@@ -508,9 +509,9 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
     if (!web) {
         return;
     }
-    (void)web->contentAddresses().checkSiteCertificate(std::optional<std::string>(url));
-    web->contentAddresses().checkServerCommands(url);
-    web->checkHiding(url);
+    (void)web->screens().contentAddresses().checkSiteCertificate(std::optional<std::string>(url));
+    web->screens().contentAddresses().checkServerCommands(url);
+    web->screens().checkHiding(url);
     if (const auto client = view->getWebClient()) {
         client->hideSpinner();
     }
@@ -521,11 +522,11 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
         tab->addHistory(view->getTitle(), url, true);
     }
     web->refreshResources();
-    web->tabStrip().storeTabSessions();
+    web->screens().tabStrip().storeTabSessions();
 }
 
 std::shared_ptr<Tab> HtmlFormController::tabOf(WebGuiViews& web, const CustomBrowserComponent& view) {
-    const auto tabs = web.getTabControl();
+    const auto tabs = web.screens().getTabControl();
     const auto tabId = view.getTabId();
     return tabs && tabId ? tabs->getTab(*tabId) : nullptr;
 }
@@ -556,9 +557,9 @@ void HtmlFormController::pageTitled(const std::shared_ptr<CustomBrowserComponent
     }
     if (const auto tab = tabOf(*web, *view); tab && tab->getCurrent()) {
         tab->setTitle(title);
-        web->tabStrip().titleBrowserHistory(title, tab->getUrl());
+        web->screens().tabStrip().titleBrowserHistory(title, tab->getUrl());
         web->refreshResources();
-        web->tabStrip().storeTabSessions();
+        web->screens().tabStrip().storeTabSessions();
     }
 }
 
@@ -631,9 +632,9 @@ void HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
             if (const auto url = tab->getUrl(); url && web) {
                 // After the view's selection, which the host carries out in turn.
                 if (self->host_) {
-                    self->host_->runOnUiThread([web, address = *url] { web->loadPage(address); });
+                    self->host_->runOnUiThread([web, address = *url] { web->screens().loadPage(address); });
                 } else {
-                    web->loadPage(*url);
+                    web->screens().loadPage(*url);
                 }
             }
         }
@@ -824,7 +825,7 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
     if (action->getStatus() == 2 || (action->getStatus() == IQRNativeCalls::CANCELLED && !qr->showsPreview())) {
         if (const auto web = gui()) {
             web->stopScan();
-            web->setScreen(VornCommand::MAIN);
+            web->screens().setScreen(VornCommand::MAIN);
             web->refreshResources();
         }
     }
@@ -850,14 +851,14 @@ void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason
         return;
     }
     web->stopScan();
-    const auto res = web->context().getVornRes();
+    const auto res = web->screens().context().getVornRes();
     const auto text = [&](std::optional<std::string> (VornRes::*getter)() const) {
         return res ? ((*res).*getter)() : std::nullopt;
     };
     // The dialog waits for the user: not on the dispatch thread. "Error" on
     // top and why under it, as a run's failed end says it.
     web->invokeLater([web, heading = text(&VornRes::get_error), message = text(reason)] {
-        web->displayWarning(heading, message, std::nullopt);
+        web->screens().displayWarning(heading, message, std::nullopt);
         // The warning gives the screen back without drawing it: drawn here,
         // else its OK leaves the warning shown.
         web->refreshResources();

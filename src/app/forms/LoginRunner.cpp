@@ -94,10 +94,10 @@ bool LoginRunner::start(std::shared_ptr<SecretText> url, bool qr) {
     // no thread; the screens say why.
     std::shared_ptr<void> hold;
     if (const auto web = VornApplication::getWebGui()) {
-        hold = web->claimLogin();
+        hold = web->screens().claimLogin();
         if (!hold) {
             url->wipe();  // never started
-            web->refuseLaunchWhileRunning(qr ? "scanned" : "handed over");
+            web->screens().refuseLaunchWhileRunning(qr ? "scanned" : "handed over");
             return false;
         }
     }
@@ -170,7 +170,7 @@ LoginRunner::Outcome LoginRunner::run(std::string_view url, bool qr) {
     auto processor = std::make_shared<LoginProcessorHtml>(*env);
     SecretValue<std::optional<std::string>> returnUrl;  // with the authentication key
     if (const auto web = VornApplication::getWebGui()) {
-        web->runPages().beginRun();
+        web->screens().runPages().beginRun();
     }
     {
         ScreenSaverOff awake;
@@ -195,13 +195,13 @@ LoginRunner::Outcome LoginRunner::run(std::string_view url, bool qr) {
                                   end.hasReturnUrl);
     const auto web = VornApplication::getWebGui();
     if (web) {
-        outcome.failed = web->endRun(end);
+        outcome.failed = web->screens().endRun(end);
     }
     if (outcome.failed) {
         steps = FinalSteps{};
     }
     if (web && steps.load) {
-        web->loadPage(*returnUrl.get());
+        web->screens().loadPage(*returnUrl.get());
         outcome.loadedUrl = returnUrl;
     }
     if (web && steps.refresh) {

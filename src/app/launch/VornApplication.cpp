@@ -270,7 +270,7 @@ void VornApplication::applicationDidEnterBackground() {
         device->stopMotionData();
     }
     if (const auto gui = getWebGui()) {
-        gui->tabStrip().storeTabSessions();
+        gui->screens().tabStrip().storeTabSessions();
     }
 }
 
@@ -315,9 +315,9 @@ void VornApplication::applicationWillTerminate() {
     // tells the room, so the other device ends at its next look instead of
     // waiting out the room's silence. Its open question or keyboard answers
     // cancel below, which the link tells the room too.
-    const bool linking = gui && gui->runPages().recallLink();
+    const bool linking = gui && gui->screens().runPages().recallLink();
     if (gui) {
-        gui->closeDialogsForGood();
+        gui->screens().closeDialogsForGood();
     }
     if (const auto dialog = ModalDialog::ref.get()) {
         dialog->closeForGood();
@@ -330,7 +330,7 @@ void VornApplication::applicationWillTerminate() {
     HttpClient::abortExchangesUnderWay();
     VornCoreStore::endWaitsUnderWay();
     if (gui) {
-        gui->tabStrip().storeTabSessions();
+        gui->screens().tabStrip().storeTabSessions();
     }
     if (const auto tables = getVornPersistence()) {
         tables->stop();
@@ -353,32 +353,32 @@ void VornApplication::didRotateFromInterfaceOrientation() {
 
 std::string VornApplication::getWebGuiScreen() {
     const auto gui = getWebGui();
-    return gui ? gui->renderScreen() : std::string();
+    return gui ? gui->screens().renderScreen() : std::string();
 }
 
 std::string VornApplication::getWebGuiScreenMainSearch(const std::string& url) {
     const auto gui = getWebGui();
-    return gui ? gui->mainPage().htmlMainSearch(url) : std::string();
+    return gui ? gui->screens().mainPage().htmlMainSearch(url) : std::string();
 }
 
 std::string VornApplication::getWebGuiFileCss() {
     const auto gui = getWebGui();
-    return gui ? gui->context().assets().getFileCss() : std::string();
+    return gui ? gui->screens().context().assets().getFileCss() : std::string();
 }
 
 std::string VornApplication::getWebGuiFileJs() {
     const auto gui = getWebGui();
-    return gui ? gui->context().assets().getFileJs().value_or(std::string()) : std::string();
+    return gui ? gui->screens().context().assets().getFileJs().value_or(std::string()) : std::string();
 }
 
 std::string VornApplication::getWebGuiFilejQuery() {
     const auto gui = getWebGui();
-    return gui ? gui->context().assets().getFilejQuery() : std::string();
+    return gui ? gui->screens().context().assets().getFilejQuery() : std::string();
 }
 
 std::string VornApplication::getWebGuiFileSprite() {
     const auto gui = getWebGui();
-    return gui ? gui->context().assets().getFileSprite() : std::string();
+    return gui ? gui->screens().context().assets().getFileSprite() : std::string();
 }
 
 OptBytes VornApplication::getWebGuiFileFont(std::size_t index) {
@@ -386,7 +386,7 @@ OptBytes VornApplication::getWebGuiFileFont(std::size_t index) {
     if (!gui || index > 3) {
         return std::nullopt;
     }
-    return gui->context().assets().getFileFont(index);
+    return gui->screens().context().assets().getFileFont(index);
 }
 
 OptBytes VornApplication::getWebGuiFileImage(std::size_t index) {
@@ -394,7 +394,7 @@ OptBytes VornApplication::getWebGuiFileImage(std::size_t index) {
     if (!gui || index > 2) {
         return std::nullopt;
     }
-    return gui->context().assets().getFileImg(index);
+    return gui->screens().context().assets().getFileImg(index);
 }
 
 // ---- the locator

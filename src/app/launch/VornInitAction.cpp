@@ -95,8 +95,8 @@ void VornInitAction::run() {
         auto gui = std::make_shared<WebGuiViews>(*resources);
         VornApplication::setWebGui(gui);
         const auto res = VornApplication::getVornRes();
-        gui->context().setVornRes(res);
-        gui->context().setPersistence(VornApplication::getVornPersistence());
+        gui->screens().context().setVornRes(res);
+        gui->screens().context().setPersistence(VornApplication::getVornPersistence());
         gui->setPrefsRecord(VornApplication::getPrefs());
         gui->setBluetoothCache(std::make_shared<BTCacheBinding>());
         gui->setUserAlert(std::make_shared<MediaAlert>());
@@ -104,15 +104,16 @@ void VornInitAction::run() {
         if (const auto host = VornApplication::getWebHost()) {
             gui->setHost(host);
         }
-        if (!gui->getTabControl()) {
-            gui->tabStrip().setTabControl(std::make_shared<TabControl>(gui.get()));
+        if (!gui->screens().getTabControl()) {
+            gui->screens().tabStrip().setTabControl(std::make_shared<TabControl>(&gui->screens()));
         }
 
         beforeStep(6);
         auto pictures = std::make_shared<ImageProcessorHtml>(resources, disc);
         auto boards = std::make_shared<PictureBoards>(pictures);
-        auto workflow = std::make_shared<VornUserWorkflowDevice>(gui, boards, disc, VornApplication::getVornPersistence(),
-                                                                  VornApplication::getVornRes());
+        auto workflow = std::make_shared<VornUserWorkflowDevice>(WebGuiViews::screensOf(gui), boards, disc,
+                                                                 VornApplication::getVornPersistence(),
+                                                                 VornApplication::getVornRes());
         workflow->setLaunchText([](const VornCoreInput& input) { return LaunchTexts::inputToString(input); });
         VornUserWorkflowDevice::DeviceHooks device;
         device.mainFormShown = [] { (void)Utils::waitForForm(std::string("HtmlForm")); };

@@ -248,6 +248,9 @@ OptBytes FactorPrompts::htmlBluetoothSelector() {
 }
 
 OptBytes FactorPrompts::htmlBluetoothConfirm(const Text& expectedDigest) {
+    if (OptBytes seen = binding_.seenBluetoothDevice(expectedDigest)) {
+        return seen;
+    }
     binding_.initBtListening();
     OptBytes found;
     BlockingDialog dialog;

@@ -38,6 +38,9 @@ public:
     virtual void initBtListening() = 0;
     virtual void destroyBtListening() = 0;
     virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const = 0;
+    // A device of that digest seen lately, which answers the confirmation
+    // without a screen; none when no such device is known.
+    virtual OptBytes seenBluetoothDevice(const std::optional<std::string>& expectedDigest) = 0;
     // The NFC tag read (none when the reading ends empty); its cancel ends the reading.
     virtual OptBytes verifyNfc() = 0;
     virtual void cancelVerifyNfc() = 0;

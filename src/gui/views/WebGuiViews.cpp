@@ -71,35 +71,37 @@ const std::vector<std::string>& WebGuiViews::assetNames() {
     return names;
 }
 
-WebGuiViews::WebGuiViews(const ResourceLoader& resources) : Screens(static_cast<ScreenBinding&>(*this)) {
+WebGuiViews::WebGuiViews(const ResourceLoader& resources, const MakeScreens& make)
+    : screens_(make ? make(*this) : std::make_unique<Screens>(*this)) {
+    auto& assets = screens_->context().assets();
     const auto& names = assetNames();
     std::string css;
     for (std::size_t i = 0; i < 3; ++i) {
         css += readAsset(resources, names[i]).value_or(std::string());
     }
-    context().assets().setFileCss(std::move(css));
-    context().assets().setFilejQuery(readAsset(resources, names[3]).value_or(std::string()));
-    context().assets().setFileJs(readAsset(resources, names[4]).value_or(std::string()));
+    assets.setFileCss(std::move(css));
+    assets.setFilejQuery(readAsset(resources, names[3]).value_or(std::string()));
+    assets.setFileJs(readAsset(resources, names[4]).value_or(std::string()));
     // A missing font or image keeps its place with an empty entry.
     for (std::size_t i = 5; i < 12; ++i) {
         auto bytes = toBytes(readAsset(resources, names[i]));
         if (i < 9) {
-            context().assets().addFileFont(bytes ? std::move(bytes) : Bytes());
+            assets.addFileFont(bytes ? std::move(bytes) : Bytes());
         } else {
-            context().assets().addFileImg(bytes ? std::move(bytes) : Bytes());
+            assets.addFileImg(bytes ? std::move(bytes) : Bytes());
         }
     }
-    context().assets().setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
-    context().assets().setFileGuide("en", readAsset(resources, "/guide.html").value_or(std::string()));
+    assets.setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
+    assets.setFileGuide("en", readAsset(resources, "/guide.html").value_or(std::string()));
     for (const std::string_view language : TRANSLATED_LANGUAGES) {
         const std::string suffix = "-" + std::string(language) + ".html";
-        context().assets().setFileGuide(language, readAsset(resources, "/guide" + suffix).value_or(std::string()));
-        context().assets().setFileLicences(language, readAsset(resources, "/licences" + suffix).value_or(std::string()));
+        assets.setFileGuide(language, readAsset(resources, "/guide" + suffix).value_or(std::string()));
+        assets.setFileLicences(language, readAsset(resources, "/licences" + suffix).value_or(std::string()));
     }
-    context().assets().setFileLicences("en", readAsset(resources, "/licences.html").value_or(std::string()));
+    assets.setFileLicences("en", readAsset(resources, "/licences.html").value_or(std::string()));
     // Each tab its own content view: the tab set tells the views' binding
     // (the main form's, once it is attached) of every change.
-    tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {
+    screens_->tabStrip().setTabControl(std::make_shared<ViewTabControl>(screens_.get(), [this] {
         std::lock_guard lock(hostMutex_);
         return tabViews_;
     }));
@@ -126,8 +128,8 @@ void WebGuiViews::close() {
         host_.reset();
     }
     unbind(host);
-    cleanup();  // a thread waiting in a dialog gets its answer and can end
-    shutdown();
+    screens_->cleanup();  // a thread waiting in a dialog gets its answer and can end
+    screens_->shutdown();
     std::shared_ptr<VornCoreEnv> env;
     {
         std::lock_guard lock(envMutex_);
@@ -153,7 +155,7 @@ void WebGuiViews::unbind(const std::shared_ptr<WebHost>& host) {
 void WebGuiViews::setHost(std::shared_ptr<WebHost> host) {
     if (host) {
         host->setSchemeHandler([this](const WebHost::ViewId& view, const std::string& url) {
-            return VornDirectiveScheme::answer(*this, view, url);
+            return VornDirectiveScheme::answer(*screens_, view, url);
         });
         host->setNavigationHandler([this](const WebHost::ViewId& view, const WebHost::Navigation& navigation) {
             return view == WebHost::CONTROL_VIEW ? decideControl(navigation.url) : decideContent(view, navigation);
@@ -168,6 +170,10 @@ void WebGuiViews::setHost(std::shared_ptr<WebHost> host) {
         }
     }
     unbind(before);
+}
+
+std::shared_ptr<Screens> WebGuiViews::screensOf(const std::shared_ptr<WebGuiViews>& gui) {
+    return gui ? std::shared_ptr<Screens>(gui, gui->screens_.get()) : nullptr;
 }
 
 std::shared_ptr<WebHost> WebGuiViews::getHost() const {
@@ -193,7 +199,7 @@ std::shared_ptr<MainFormPort> WebGuiViews::getHtmlFormController() const {
 }
 
 void WebGuiViews::startScan() {
-    codes().startScan();
+    screens_->codes().startScan();
     if (const auto form = getHtmlFormController()) {
         form->startScan();
     }
@@ -209,7 +215,7 @@ void WebGuiViews::stopScan() {
     if (const auto form = getHtmlFormController()) {
         form->stopScan();
     }
-    endScanScreen();
+    screens_->endScanScreen();
 }
 
 std::shared_ptr<WebHost> WebGuiViews::requireHost() const {
@@ -230,7 +236,7 @@ bool WebGuiViews::decideControl(const std::string& url) {
     {
         std::lock_guard lock(hostMutex_);
         if (!controlClient_) {
-            controlClient_ = std::make_shared<WebClientControl>(*this, true);
+            controlClient_ = std::make_shared<WebClientControl>(*screens_, true);
         }
         client = controlClient_;
     }
@@ -238,7 +244,7 @@ bool WebGuiViews::decideControl(const std::string& url) {
 }
 
 std::shared_ptr<WebClient> WebGuiViews::contentClient(const WebHost::ViewId& view) {
-    if (const auto tabs = getTabControl()) {
+    if (const auto tabs = screens_->getTabControl()) {
         if (const auto tab = tabs->getTab(view); tab && tab->getBrowser()) {
             if (auto client = tab->getBrowser()->getWebClient()) {
                 return client;
@@ -249,7 +255,7 @@ std::shared_ptr<WebClient> WebGuiViews::contentClient(const WebHost::ViewId& vie
     auto& browser = looseClients_[view];
     if (!browser) {
         browser = std::make_shared<CustomBrowserComponent>(host_, view);
-        browser->setWebClient(std::make_shared<WebClient>(*this, browser, false));
+        browser->setWebClient(std::make_shared<WebClient>(*screens_, browser, false));
     }
     return browser->getWebClient();
 }
@@ -259,8 +265,8 @@ bool WebGuiViews::decideContent(const WebHost::ViewId& view, const WebHost::Navi
 }
 
 void WebGuiViews::useTabViews() {
-    setTabViewBinding(std::make_shared<WebHostTabViews>(*this, getHost()));
-    tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {
+    setTabViewBinding(std::make_shared<WebHostTabViews>(*screens_, getHost()));
+    screens_->tabStrip().setTabControl(std::make_shared<ViewTabControl>(screens_.get(), [this] {
         std::lock_guard lock(hostMutex_);
         return tabViews_;
     }));
@@ -301,7 +307,7 @@ void WebGuiViews::refreshResources() {
         return;
     }
     if (isSimulator()) {
-        host->loadHtml(std::string(WebHost::CONTROL_VIEW), renderScreen());
+        host->loadHtml(std::string(WebHost::CONTROL_VIEW), screens_->renderScreen());
         return;
     }
     host->loadUrl(std::string(WebHost::CONTROL_VIEW), std::string(CONTROL_PAGE));
@@ -309,22 +315,23 @@ void WebGuiViews::refreshResources() {
 
 std::string WebGuiViews::manageStyle() {
     if (isSimulator()) {
-        return "<style>" + context().assets().getFileCss() + "</style>";
+        return "<style>" + screens_->context().assets().getFileCss() + "</style>";
     }
-    return linkedStyle();
+    return screens_->linkedStyle();
 }
 
 std::string WebGuiViews::manageJs() {
     if (isSimulator()) {
-        return "<script type='text/javascript'>" + context().assets().getFileJs().value_or(std::string()) + "</script>";
+        return "<script type='text/javascript'>" + screens_->context().assets().getFileJs().value_or(std::string()) +
+               "</script>";
     }
-    return linkedJs();
+    return screens_->linkedJs();
 }
 
 // ---- layout and pages
 
 void WebGuiViews::setDisplayMode(DisplayMode mode) {
-    context().storeDisplayMode(mode);
+    screens_->context().storeDisplayMode(mode);
     if (const auto host = requireHost()) {
         host->applyDisplayMode(mode);
     }
@@ -375,13 +382,13 @@ std::string messagePage(const std::string& title, const std::vector<std::string>
 }  // namespace
 
 std::string WebGuiViews::pageNotFoundHtml() const {
-    const auto table = context().getVornRes();
+    const auto table = screens_->context().getVornRes();
     return messagePage(resText(table, &VornRes::get_page_not_found_title),
                        {resText(table, &VornRes::get_page_not_found_text)});
 }
 
 std::string WebGuiViews::loadErrorText(const WebHost::LoadError& error) const {
-    const auto table = context().getVornRes();
+    const auto table = screens_->context().getVornRes();
     std::optional<std::string> (VornRes::*text)() const = &VornRes::get_load_error_other;
     switch (error.failure) {
         case WebHost::LoadFailure::NAME_NOT_FOUND:
@@ -404,7 +411,7 @@ std::string WebGuiViews::loadErrorText(const WebHost::LoadError& error) const {
 }
 
 std::string WebGuiViews::loadErrorHtml(const WebHost::LoadError& error) const {
-    const auto table = context().getVornRes();
+    const auto table = screens_->context().getVornRes();
     std::vector<std::string> lines{loadErrorText(error)};
     if (error.failure == WebHost::LoadFailure::OTHER && !error.reason.empty()) {
         lines.push_back(error.reason);
@@ -415,7 +422,7 @@ std::string WebGuiViews::loadErrorHtml(const WebHost::LoadError& error) const {
 
 void WebGuiViews::showLoadError(const WebHost::ViewId& view, const WebHost::LoadError& error) {
     Log::d(TAG, "the page did not load: " + LogRedact::url(error.url));
-    if (mainPage().workspaceJoinFailed(error.host, loadErrorText(error))) {
+    if (screens_->mainPage().workspaceJoinFailed(error.host, loadErrorText(error))) {
         return;
     }
     if (const auto host = getHost()) {
@@ -425,10 +432,12 @@ void WebGuiViews::showLoadError(const WebHost::ViewId& view, const WebHost::Load
 }
 
 std::optional<std::string> WebGuiViews::localPage(const std::string& address) const {
-    const std::string_view language = languageOf(context().getVornRes());
-    const std::string& page = address == "https://" + context().getSupportAddress()    ? context().assets().getFileGuide(language)
-                              : address == "https://" + context().getLicencesAddress() ? context().assets().getFileLicences(language)
-                                                                             : std::string();
+    const ScreenContext& context = screens_->context();
+    const std::string_view language = languageOf(context.getVornRes());
+    const std::string& page =
+        address == "https://" + context.getSupportAddress()    ? context.assets().getFileGuide(language)
+        : address == "https://" + context.getLicencesAddress() ? context.assets().getFileLicences(language)
+                                                               : std::string();
     if (page.empty()) {
         return std::nullopt;
     }
@@ -444,10 +453,10 @@ void WebGuiViews::showLocalPage(const std::string& address, const std::string& h
     // The page is written into the view: the tab keeps the link's address,
     // titled in the interface's language, and the view's blank address is not
     // recorded.
-    const bool guide = address == "https://" + context().getSupportAddress();
+    const bool guide = address == "https://" + screens_->context().getSupportAddress();
     const std::string title =
-        resText(context().getVornRes(), guide ? &VornRes::get_guide : &VornRes::get_menu_opensource);
-    if (const auto tabs = getTabControl()) {
+        resText(screens_->context().getVornRes(), guide ? &VornRes::get_guide : &VornRes::get_menu_opensource);
+    if (const auto tabs = screens_->getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
             tab->addHistory(title.empty() ? pageTitle(html) : std::optional<std::string>(title), address, true);
         }
@@ -503,7 +512,7 @@ void WebGuiViews::browserBookmark() {
         if (!host || !view) {
             return;
         }
-        mainPage().addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
+        screens_->mainPage().addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
     } catch (const std::exception& error) {
         Log::e(TAG, "browserBookmark", error);
     }
@@ -541,7 +550,7 @@ std::shared_ptr<LoginProcessor> WebGuiViews::getLoginProcessor() const {
 }
 
 std::shared_ptr<VornScreenPort> WebGuiViews::getWorkflow() const {
-    if (auto given = context().givenWorkflow()) {
+    if (auto given = screens_->context().givenWorkflow()) {
         return given;
     }
     const auto env = coreEnv();
@@ -605,19 +614,13 @@ void WebGuiViews::setBluetoothCache(std::shared_ptr<BluetoothCache> cache) {
     btCache_ = std::move(cache);
 }
 
-OptBytes WebGuiViews::htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
-                                         const Text& factorName) {
+OptBytes WebGuiViews::seenBluetoothDevice(const std::optional<std::string>& expectedDigest) {
     std::shared_ptr<BluetoothCache> cache;
     {
         std::lock_guard lock(btMutex_);
         cache = btCache_;
     }
-    if (cache) {
-        if (OptBytes seen = cache->checkDevice(expectedDigest)) {
-            return seen;
-        }
-    }
-    return Screens::htmlBluetoothConfirm(expectedDigest, title, text, factorName);
+    return cache ? cache->checkDevice(expectedDigest) : std::nullopt;
 }
 
 void WebGuiViews::stopDiscovery() {

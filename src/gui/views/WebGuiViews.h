@@ -34,16 +34,19 @@ class ResourceLoader;
 // the two views out per display mode, loads pages into the current tab's
 // content view, and reaches the device's services (QR codes, Bluetooth
 // discovery, pattern checks, certificates, versions). It is the screens'
-// binding: that base comes first, so it exists when the screens keep it.
-class WebGuiViews : public ScreenBinding, public Screens {
+// binding and holds them: the program reaches the screens through screens().
+class WebGuiViews : public ScreenBinding {
 public:
+    // Builds the screens over a binding; a test may build a subclass.
+    using MakeScreens = std::function<std::unique_ptr<Screens>(ScreenBinding&)>;
+
     static constexpr std::string_view CONTROL_PAGE = "vorndirective://vorndirective";
     // The assets in the order they are read; the three style sheets make one.
     static const std::vector<std::string>& assetNames();
 
     // Reads the assets from `resources` (a missing one is logged and left
     // empty; fonts and images keep their places with an empty entry).
-    explicit WebGuiViews(const ResourceLoader& resources);
+    explicit WebGuiViews(const ResourceLoader& resources, const MakeScreens& make = {});
     // Closes it (see close()).
     ~WebGuiViews() override;
 
@@ -56,6 +59,13 @@ public:
     // is gone before this class's destructor runs. Later calls find no host;
     // a second close does nothing.
     void close();
+
+    // The screens it binds, for as long as it lives.
+    Screens& screens() { return *screens_; }
+    const Screens& screens() const { return *screens_; }
+    // The screens of `gui`, sharing its ownership: what the workflow and the
+    // views keep of the interface.
+    static std::shared_ptr<Screens> screensOf(const std::shared_ptr<WebGuiViews>& gui);
 
     // Binds the web views: the scheme, the navigation decisions. Before it,
     // view operations log and do nothing. A host given before is unbound the
@@ -104,15 +114,15 @@ public:
     void loadMyVorn(const std::string& path) override;
     std::optional<std::string> getContentUrl() override;
     // The last address of the current tab.
-    std::optional<std::string> getLastUrl() override { return contentAddresses().getLastUrl(); }
+    std::optional<std::string> getLastUrl() override { return screens_->contentAddresses().getLastUrl(); }
     // The home server's GUI address as the identity store knows it, as a
     // link, and the synchronisation server (the same).
-    std::optional<std::string> getMyVornAddress() override { return contentAddresses().getMyVornAddress(); }
-    std::optional<std::string> getMyVornAddressLink() override { return homeLink(getMyVornAddress()); }
+    std::optional<std::string> getMyVornAddress() override { return screens_->contentAddresses().getMyVornAddress(); }
+    std::optional<std::string> getMyVornAddressLink() override { return Screens::homeLink(getMyVornAddress()); }
     std::optional<std::string> getSyncServer() override { return getMyVornAddress(); }
     // A pool thread runs the task under the name "Thread N"; returns at once.
     // With the pool's queue full the task is refused (and dropped).
-    void invokeLater(std::function<void()> task) override { context().startTask(std::move(task)); }
+    void invokeLater(std::function<void()> task) override { screens_->context().startTask(std::move(task)); }
     // The page events, the page's icon and the capture of its controls: nothing here.
     void displayLoading() override {}
     void stopBrowserActions() override {}
@@ -155,10 +165,8 @@ public:
     void cancelVibration() override;
     // The devices seen lately; every batch the discovery finds goes into it.
     void setBluetoothCache(std::shared_ptr<BluetoothCache> cache);
-    // A device of that digest seen lately answers at once, without a screen;
-    // otherwise the confirmation screen runs.
-    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
-                                  const Text& factorName) override;
+    // A device of that digest in the cache of devices seen lately.
+    OptBytes seenBluetoothDevice(const std::optional<std::string>& expectedDigest) override;
     void initBtListening() override;
     void destroyBtListening() override;
     // A copy of the devices found since listening began, in report order.
@@ -185,6 +193,8 @@ private:
     void stopDiscovery();
     void showLocalPage(const std::string& address, const std::string& html);
 
+    // First, so it goes last: what else this class holds may still call it.
+    std::unique_ptr<Screens> screens_;
     mutable std::mutex hostMutex_;
     std::shared_ptr<WebHost> host_;
     std::shared_ptr<MainFormPort> form_;

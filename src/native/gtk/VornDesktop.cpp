@@ -305,7 +305,7 @@ void VornDesktop::start() {
     // The question and the chooser in the language the screens show.
     ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>([]() -> std::shared_ptr<VornRes> {
         const auto gui = VornApplication::getWebGui();
-        return gui ? gui->context().getVornRes() : VornApplication::getVornRes();
+        return gui ? gui->screens().context().getVornRes() : VornApplication::getVornRes();
     }));
     ImageGallery::ref.set(std::make_shared<GtkImageGallery>());
 
@@ -619,7 +619,7 @@ void VornDesktop::probePages() {
             out << "shown: " << shownContent.value_or("null") << "\n";
             // The tabs as the interface holds them, in their order.
             std::string tabs = "[";
-            if (const auto set = gui ? gui->getTabControl() : nullptr) {
+            if (const auto set = gui ? gui->screens().getTabControl() : nullptr) {
                 for (const auto& [key, tab] : set->getTabs()) {
                     tabs += std::string(tabs.size() > 1 ? ", " : "") + "{\"key\": \"" + HtmlText::scriptString(key) +
                             "\", \"url\": \"" + HtmlText::scriptString(tab->getUrl().value_or("")) +
@@ -629,8 +629,9 @@ void VornDesktop::probePages() {
             }
             out << "tabs: " << tabs << "]\n";
             // The address field's text and caret as the client holds them.
-            out << "typed: {\"text\": \"" << HtmlText::scriptString(gui ? gui->topBar().getSearchText() : std::string())
-                << "\", \"position\": " << (gui ? gui->topBar().getSearchPosition() : 0) << "}\n";
+            out << "typed: {\"text\": \""
+                << HtmlText::scriptString(gui ? gui->screens().topBar().getSearchText() : std::string())
+                << "\", \"position\": " << (gui ? gui->screens().topBar().getSearchPosition() : 0) << "}\n";
         }
         std::error_code ignored;
         std::filesystem::rename(temporary, *options_.testPage, ignored);

@@ -86,7 +86,7 @@ protected:
         std::shared_ptr<Latch> waiting;
         {
             std::lock_guard lock(mutex);
-            runs.push_back({std::string(url), Display::currentThreadName(), gui->loginRunning()});
+            runs.push_back({std::string(url), Display::currentThreadName(), gui->screens().loginRunning()});
             waiting = gate_;
         }
         waiting->wait();
@@ -105,7 +105,7 @@ TEST_F(LoginRunnerTest, ALaunchWhileALoginRunsStartsNothingAndTheSlotIsFreeWhenI
     // Counted before its line, which shows no key.
     EXPECT_EQ(runner->running(), 1);
     EXPECT_EQ(lines("#processLogin"), 1u);
-    EXPECT_TRUE(gui->loginRunning());
+    EXPECT_TRUE(gui->screens().loginRunning());
 
     struct Row {
         bool qr;
@@ -117,7 +117,7 @@ TEST_F(LoginRunnerTest, ALaunchWhileALoginRunsStartsNothingAndTheSlotIsFreeWhenI
         EXPECT_TRUE(next->empty()) << row.channel;
         EXPECT_EQ(refused(row.channel), 1u);
     }
-    EXPECT_TRUE(gui->launchNoticeShown());
+    EXPECT_TRUE(gui->screens().launchNoticeShown());
     EXPECT_EQ(runner->running(), 1);
     EXPECT_EQ(lines("#processLogin"), 1u);
     EXPECT_FALSE(first->empty()) << "wiped while its run goes";
@@ -125,7 +125,7 @@ TEST_F(LoginRunnerTest, ALaunchWhileALoginRunsStartsNothingAndTheSlotIsFreeWhenI
     gate()->open();
     runner->join();
     EXPECT_EQ(runner->running(), 0);
-    EXPECT_FALSE(gui->loginRunning());
+    EXPECT_FALSE(gui->screens().loginRunning());
     EXPECT_TRUE(first->empty());
     const auto runsSeen = seen();
     ASSERT_EQ(runsSeen.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(LoginRunnerTest, ARunThatFailsEndsItsLoginAsOneThatReturns) {
         ASSERT_TRUE(runner->start(text, false));
         runner->join();
         EXPECT_TRUE(text->empty());
-        EXPECT_FALSE(gui->loginRunning());
+        EXPECT_FALSE(gui->screens().loginRunning());
         EXPECT_EQ(runner->running(), 0);
     }
     EXPECT_EQ(seen().size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(LoginRunnerTest, OfTwoLaunchesAtOnceOneStarts) {
     }
     EXPECT_EQ(seen().size(), static_cast<std::size_t>(ROUNDS));
     EXPECT_EQ(refused("handed over"), static_cast<std::size_t>(ROUNDS));
-    EXPECT_FALSE(gui->loginRunning());
+    EXPECT_FALSE(gui->screens().loginRunning());
 }
 
 TEST(LoginRunnerRunTest, TheChannelComesFromTheFlagsAfterTheFirstCharacter) {

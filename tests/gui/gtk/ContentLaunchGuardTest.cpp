@@ -226,11 +226,11 @@ TEST_F(ContentLaunchGuard, HiddenLaunchFramesOfASelfReloadingPageStartNoLogin) {
     EXPECT_EQ(log_->count("launch refused"), log_->count(DECIDED));
     EXPECT_EQ(guard_->logins(), 0u);
     EXPECT_EQ(guard_->tasks(), 0) << "no login task was even queued";
-    EXPECT_LE(guard_->gui().backgroundTasks().threads(), BackgroundTasks::WORKERS);
+    EXPECT_LE(guard_->gui().screens().backgroundTasks().threads(), BackgroundTasks::WORKERS);
     EXPECT_LE(processThreads(), before + BackgroundTasks::WORKERS + ENGINE_SLACK);
-    EXPECT_EQ(guard_->gui().queuedDialogs(), 0);
-    EXPECT_FALSE(guard_->gui().getDialog());
-    EXPECT_EQ(guard_->gui().context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(guard_->gui().screens().queuedDialogs(), 0);
+    EXPECT_FALSE(guard_->gui().screens().getDialog());
+    EXPECT_EQ(guard_->gui().screens().context().getScreenType(), VornCommand::MAIN);
     EXPECT_FALSE(log_->secretLogged());
     show("/quiet");  // ends the reloads
 }
@@ -265,7 +265,7 @@ TEST_F(ContentLaunchGuard, AClickOnALaunchLinkStartsOneLoginAndASecondClickWhile
     settle();
     EXPECT_EQ(guard_->logins(), 1u);
     EXPECT_EQ(guard_->tasks(), 1);
-    EXPECT_LE(guard_->gui().queuedDialogs(), DialogQueue::MAX_WAITING);
+    EXPECT_LE(guard_->gui().screens().queuedDialogs(), DialogQueue::MAX_WAITING);
     EXPECT_FALSE(log_->secretLogged());
 
     guard_->client(0).open();
@@ -300,19 +300,19 @@ TEST_F(ContentLaunchGuard, AScriptsClickInsideARealClicksHandlerStartsNoLogin) {
 // page, the screen stays, nothing is scanned or loaded. The page's own link,
 // clicked, does what it says.
 TEST_F(ContentLaunchGuard, DirectivesOfHiddenFramesChangeNothingAndTheTopFramesClickedLinksWork) {
-    guard_->gui().setScreen(VornCommand::BROWSER);
+    guard_->gui().screens().setScreen(VornCommand::BROWSER);
     show("/frames");
     ASSERT_TRUE(log_->waitFor("directive refused", DIRECTIVES));
     settle();
     EXPECT_EQ(guard_->tasks(), 0) << "no load was handed on";
-    EXPECT_EQ(guard_->gui().context().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(guard_->gui().screens().context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(log_->count(SCAN_STARTED), 0);
     EXPECT_EQ(loadsInTabs("/quiet"), 0);
     EXPECT_EQ(host_->getUrl(view_), std::optional<std::string>(page_.url("/frames")));
 
     for (int n = 0; n < DIRECTIVES; ++n) {
         SCOPED_TRACE(n);
-        guard_->gui().setScreen(VornCommand::BROWSER);
+        guard_->gui().screens().setScreen(VornCommand::BROWSER);
         const int quiet = loadsInTabs("/quiet");
         const int refused = log_->count("directive refused");
         clickThrough("/directive?" + std::to_string(n));
@@ -322,14 +322,14 @@ TEST_F(ContentLaunchGuard, DirectivesOfHiddenFramesChangeNothingAndTheTopFramesC
             ASSERT_TRUE(log_->waitFor(SCAN_STARTED, 1));
             // The scanner's screen follows its line; the next row starts from it.
             const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
-            while (guard_->gui().context().getScreenType() != VornCommand::SCAN && std::chrono::steady_clock::now() < deadline) {
+            while (guard_->gui().screens().context().getScreenType() != VornCommand::SCAN && std::chrono::steady_clock::now() < deadline) {
                 settle();
             }
-            EXPECT_EQ(guard_->gui().context().getScreenType(), VornCommand::SCAN);
+            EXPECT_EQ(guard_->gui().screens().context().getScreenType(), VornCommand::SCAN);
         } else {
             // The main screen; drawn, it reads as the welcome one of a program not set up.
             const auto main = [&] {
-                const VornCommand shown = guard_->gui().context().getScreenType();
+                const VornCommand shown = guard_->gui().screens().context().getScreenType();
                 return shown == VornCommand::MAIN || shown == VornCommand::WELCOME;
             };
             const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;

@@ -262,7 +262,7 @@ protected:
         std::filesystem::create_directories(folder());
     }
     ~DesktopScreensFitTest() override {
-        gui_->cleanup();
+        gui_->screens().cleanup();
         if (waiting_.valid()) {
             waiting_.wait_for(30s);
         }
@@ -323,7 +323,7 @@ protected:
     }
 
     void render(VornCommand screen) {
-        gui_->setScreen(screen);
+        gui_->screens().setScreen(screen);
         gui_->refreshResources();
     }
     // A dialog that waits for its answer on a thread of its own, as a run's.
@@ -416,7 +416,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
             service->setVisibility(1);
             tables->services.push_back(service);
         }
-        gui_->context().setPersistence(tables);
+        gui_->screens().context().setPersistence(tables);
     };
     // A dialog over the main screen, asked on a thread of its own.
     const auto overMain = [this](std::function<void()> dialog) {
@@ -448,7 +448,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          "document.querySelectorAll('a.starred-item').length === 9 && "
          "document.querySelectorAll('a.workspace-app-item').length === 3",
-         {}, "", [this] { gui_->context().setPersistence(std::make_shared<test::FakeTables>()); }},
+         {}, "", [this] { gui_->screens().context().setPersistence(std::make_shared<test::FakeTables>()); }},
         {"settings", [this] { render(VornCommand::SETTINGS); }, "document.getElementById('settings-left') !== null",
          {}, "", nullptr},
         {"tabs", [this] { render(VornCommand::TABS_MOBILE); }, "document.querySelector('.tab-items') !== null", {},
@@ -477,25 +477,25 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          {{"size('.app-container > svg')", "200x200"}}, "", nullptr},
         {"result",
          [&] {
-             gui_->runPages().setProcessStatus(VornProcessStatus::Green);
-             gui_->setMainStatus(text("You are signed in to Example Bank."));
+             gui_->screens().runPages().setProcessStatus(VornProcessStatus::Green);
+             gui_->screens().setMainStatus(text("You are signed in to Example Bank."));
              render(VornCommand::FINISH);
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Done"}}, "", nullptr},
         {"result-failed",
          [this] {
              mainFirst();
-             gui_->runPages().beginRun();
-             gui_->endRun(Screens::RunEnd{});
+             gui_->screens().runPages().beginRun();
+             gui_->screens().endRun(Screens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
         // The question dialogs.
         {"dialog",
-         overMain([&] { EXPECT_EQ(gui_->verifyDialog(text("Pay 10 EUR?"), text("Shop")), 1); }),
+         overMain([&] { EXPECT_EQ(gui_->screens().verifyDialog(text("Pay 10 EUR?"), text("Shop")), 1); }),
          "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
         {"dialog-icon",
          overMain([&] {
-             EXPECT_EQ(gui_->verifyDialog(text("Sign in to Example Bank?"), text("Example Bank"),
+             EXPECT_EQ(gui_->screens().verifyDialog(text("Sign in to Example Bank?"), text("Example Bank"),
                                           OptBytes(picture())),
                        1);
          }),
@@ -503,55 +503,55 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         // The small dialog over the screen, as the recovery question uses it.
         {"dialog-small",
          overMain([&] {
-             EXPECT_EQ(gui_->verifyDialog(text("All identities are recovered from the backup."),
+             EXPECT_EQ(gui_->screens().verifyDialog(text("All identities are recovered from the backup."),
                                           text("Recover the identities?"), text("Recover"), text("Cancel")),
                        1);
          }),
          "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
         {"dialog-picture",
-         overMain([&] { EXPECT_EQ(gui_->verifyIcon(text("Is this your picture?"), OptBytes(picture())), 1); }),
+         overMain([&] { EXPECT_EQ(gui_->screens().verifyIcon(text("Is this your picture?"), OptBytes(picture())), 1); }),
          "document.querySelector('.dialog-img img') !== null", {}, BUTTON_ONE, nullptr},
         {"dialog-markup",
          overMain([&] {
-             EXPECT_EQ(gui_->verifyHtmlDialog(text("<p><b>Example Bank</b> asks you to confirm a payment of "
+             EXPECT_EQ(gui_->screens().verifyHtmlDialog(text("<p><b>Example Bank</b> asks you to confirm a payment of "
                                                    "<b>10 EUR</b> to <i>Shop</i>.</p>")),
                        1);
          }),
          "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
         // The messages that wait for their OK.
         {"message",
-         overMain([&] { gui_->displayIconBlockingDialog(text("Your identity was renewed."), text("Example Bank")); }),
+         overMain([&] { gui_->screens().displayIconBlockingDialog(text("Your identity was renewed."), text("Example Bank")); }),
          "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
         {"message-markup",
-         overMain([&] { gui_->displayBlockingHtmlDialog(text("<p>The server <b>vux.example</b> says hello.</p>")); }),
+         overMain([&] { gui_->screens().displayBlockingHtmlDialog(text("<p>The server <b>vux.example</b> says hello.</p>")); }),
          "document.querySelector(\"a[href*='button=0']\") !== null", {}, BUTTON_ZERO, nullptr},
         {"input",
          overMain([&] {
-             EXPECT_EQ(gui_->getText(text("Your login"), text("The name you sign in with at the shop."),
+             EXPECT_EQ(gui_->screens().getText(text("Your login"), text("The name you sign in with at the shop."),
                                      text("jane")),
                        text("jane"));
          }),
          "document.getElementById('vorn-text-input') !== null", {}, "sendText()", nullptr},
         // The ends of a run that went wrong.
         {"error",
-         overMain([&] { gui_->errorBlockingDialog(text("The server could not be reached.")); }),
+         overMain([&] { gui_->screens().errorBlockingDialog(text("The server could not be reached.")); }),
          "document.querySelector(\"a[href*='button=0']\") !== null", {}, BUTTON_ZERO, nullptr},
         {"warning",
-         overMain([&] { gui_->displayWarning(text("Warning"), text("Your identity is used elsewhere."), none); }),
+         overMain([&] { gui_->screens().displayWarning(text("Warning"), text("Your identity is used elsewhere."), none); }),
          "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
         {"message-lasting",
          [&] {
              // Shown on the run's screen.
-             gui_->setScreen(VornCommand::AUTH);
-             gui_->displayNonBlockingDialog(text("The login goes on on your other device."), none);
+             gui_->screens().setScreen(VornCommand::AUTH);
+             gui_->screens().displayNonBlockingDialog(text("The login goes on on your other device."), none);
          },
-         "document.querySelector(\"a[href*='button=1']\") !== null", {}, "", [this] { gui_->cleanup(); }},
+         "document.querySelector(\"a[href*='button=1']\") !== null", {}, "", [this] { gui_->screens().cleanup(); }},
         {"confirmation-picture",
          [&] {
              mainFirst();
-             gui_->displayIconConfirmationNonBlocking(text("Confirm on your other device."), OptBytes(picture()));
+             gui_->screens().displayIconConfirmationNonBlocking(text("Confirm on your other device."), OptBytes(picture()));
          },
-         "document.querySelector('.dialog-img img') !== null", {}, "", [this] { gui_->hideDialog(); }},
+         "document.querySelector('.dialog-img img') !== null", {}, "", [this] { gui_->screens().hideDialog(); }},
         // Scanning: the settings' two entries, the screen while a picture is
         // asked for, the typed code's question and the warning of a refused picture.
         {"scan-entries", [this] { render(VornCommand::SETTINGS); },
@@ -561,27 +561,27 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         {"scan", [this] { render(VornCommand::SCAN); }, "document.body.id === 'vorn-scan' && "
          "document.querySelector('.home-intro__top') !== null", {{"textOf('.home-intro__top')", "Scan a QR code"}}, "",
          nullptr},
-        {"enter-code", overMain([&] { gui_->codes().enterCode(); }), "document.getElementById('vorn-text-input') !== null",
+        {"enter-code", overMain([&] { gui_->screens().codes().enterCode(); }), "document.getElementById('vorn-text-input') !== null",
          {}, "sendText()", nullptr},
         {"scan-refused",
-         overMain([&] { gui_->displayWarning(text("Error"), text("The picture holds no QR code."), none); }),
+         overMain([&] { gui_->screens().displayWarning(text("Error"), text("The picture holds no QR code."), none); }),
          "document.querySelector(\"a[href*='button=1']\") !== null", {{"textOf('.home-intro__top')", "Error"}},
          BUTTON_ONE, nullptr},
         // The QR code of a link, with its whole text under it, and the keyboards.
         {"qr",
          [&] {
              mainFirst();
-             gui_->displayQRCode(text(LINK_CODE.c_str()), [] {});
+             gui_->screens().displayQRCode(text(LINK_CODE.c_str()), [] {});
          },
          "document.querySelector('img.qr') !== null && document.querySelector('img.qr').naturalWidth > 0",
          {{"textOf('#qr-text')", LINK_CODE}, {"inside('#qr-text', '.home-intro')", ""}}, "",
-         [this] { gui_->hideQRCode(); }},
+         [this] { gui_->screens().hideQRCode(); }},
         {"keyboard",
          [&] {
              mainFirst();
              board_ = keyboard();
              start([&] {
-                 gui_->getPictureBoardStory(*board_, text("Personal code"), text("Tap your pictures"), text("pc"), 0);
+                 gui_->screens().getPictureBoardStory(*board_, text("Personal code"), text("Tap your pictures"), text("pc"), 0);
              });
          },
          KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 16", {}, "document.getElementById('cancel').click()",
@@ -592,7 +592,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              board_ = keyboard();
              board_->toggle(0);
              start([&] {
-                 gui_->getPictureBoardStory(*board_, text("New personal code"), text("Choose your code"), text("pc"), 1);
+                 gui_->screens().getPictureBoardStory(*board_, text("New personal code"), text("Choose your code"), text("pc"), 1);
              });
          },
          KEYS_SHOWN + " && document.getElementById('select') !== null", {}, "document.getElementById('cancel').click()",
@@ -603,7 +603,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              mainFirst();
              board_ = keyboard();
              start([&] {
-                 gui_->getPictureBoardStory(*board_, text("Create your personal code"),
+                 gui_->screens().getPictureBoardStory(*board_, text("Create your personal code"),
                                             text("Choose at least 4 pictures."), text("pc"), 1);
              });
          },
@@ -619,7 +619,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
                  board_->addRealChosen(picture);
              }
              start([&] {
-                 gui_->getPictureBoardStory(*board_, text("Personal code"), text("Enter your personal code"),
+                 gui_->screens().getPictureBoardStory(*board_, text("Personal code"), text("Enter your personal code"),
                                             text("pc"), 0);
              });
          },
@@ -628,11 +628,11 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          {}, "document.getElementById('cancel').click()", nullptr},
         // The new code entered twice did not match.
         {"keyboard-wrong-code",
-         overMain([&] { gui_->errorBlockingDialog(text("The personal codes are not the same.")); }),
+         overMain([&] { gui_->screens().errorBlockingDialog(text("The personal codes are not the same.")); }),
          "document.querySelector(\"a[href*='button=0']\") !== null", {}, BUTTON_ZERO, nullptr},
         // Too many wrong codes: the lock and the time it still holds.
         {"locked",
-         overMain([&] { gui_->displayLockedLf(stillLock()); }),
+         overMain([&] { gui_->screens().displayLockedLf(stillLock()); }),
          // In the frame of the other run screens, its time in a place of its own.
          "document.querySelector('.home-template .home-intro #unlock-time') !== null && "
          "/^\\d+:5[89]:\\d+$/.test(document.getElementById('unlock-time').textContent)",
@@ -640,7 +640,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         // An off-line login: one card with the login name and the one-time password.
         {"one-time-password",
          overMain([&] {
-             gui_->displayOneTimePassword(text("One-time password"), text("ref-user"), text("EKGg"));
+             gui_->screens().displayOneTimePassword(text("One-time password"), text("ref-user"), text("EKGg"));
          }),
          "document.getElementById('otp-copy') !== null", {{"textOf('#otp-password')", "EKGg"}}, BUTTON_ONE, nullptr},
         // The servers the user has, each with its one-time password and its removal.
@@ -653,7 +653,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              for (int n = 1; n <= 16; ++n) {
                  pictures.emplace_back(picture(n));
              }
-             gui_->getReplicaStory(4, 4, pictures);
+             gui_->screens().getReplicaStory(4, 4, pictures);
          }),
          KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 16", {},
          "document.getElementById('cancel').click()", nullptr},
@@ -666,7 +666,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              error.host = "nosuchhost.invalid";
              // The load asks for the browser screen's page itself: one page, not two
              // that would both answer the screen's condition.
-             gui_->loadPage(error.url);
+             gui_->screens().loadPage(error.url);
              host_->showErrorPage("1", error.url, gui_->loadErrorHtml(error));
          },
          "document.body.id === 'vorn-browser'", {}, "",
@@ -693,9 +693,9 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              // The join that the field's confirm starts, run here to its end, so that
              // its pages and the tab's layout are asked for before the failure
              // comes: a load's failure only ever follows the load.
-             gui_->setAnswerStr(std::string("nosuchworkspace.invalid"));
-             gui_->mainPage().workspaceJoin();
-             ASSERT_EQ(gui_->getAnswerStr(), std::optional<std::string>("https://nosuchworkspace.invalid/kelmar-join"));
+             gui_->screens().setAnswerStr(std::string("nosuchworkspace.invalid"));
+             gui_->screens().mainPage().workspaceJoin();
+             ASSERT_EQ(gui_->screens().getAnswerStr(), std::optional<std::string>("https://nosuchworkspace.invalid/kelmar-join"));
              WebHost::LoadError error;
              error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
              error.url = "https://nosuchworkspace.invalid/kelmar-join";
@@ -711,7 +711,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         // Six tabs: each label readable, the buttons where they were.
         {"six-tabs",
          [this] {
-             const auto tabs = gui_->getTabControl();
+             const auto tabs = gui_->screens().getTabControl();
              for (int i = 1; i <= 6; ++i) {
                  const auto tab = tabs->addTab();
                  tab->addHistory("A page with a long title number " + std::to_string(i),
@@ -726,7 +726,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         // and the story of pictures a link by story shows and asks for.
         {"replica-confirm",
          overMain([&] {
-             EXPECT_EQ(gui_->verifyIcon(text("Confirm the replica with the code shown on the other device."),
+             EXPECT_EQ(gui_->screens().verifyIcon(text("Confirm the replica with the code shown on the other device."),
                                         OptBytes(roomPicture())),
                        1);
          }),
@@ -734,10 +734,10 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         {"replica-prepared",
          [&] {
              mainFirst();
-             gui_->displayIconConfirmationNonBlocking(text("Enter this code on the other device."),
+             gui_->screens().displayIconConfirmationNonBlocking(text("Enter this code on the other device."),
                                                       OptBytes(roomPicture()));
          },
-         "document.querySelector('.dialog-img img') !== null", {}, "", [this] { gui_->hideDialog(); }},
+         "document.querySelector('.dialog-img img') !== null", {}, "", [this] { gui_->screens().hideDialog(); }},
         {"replica-story-shown",
          [&] {
              mainFirst();
@@ -745,10 +745,10 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              for (int n = 1; n <= 16; ++n) {
                  pictures.emplace_back(picture(n));
              }
-             gui_->htmlWaitingReplicaDialog(text("story"), gui_->createReplicaStory(4, 4, pictures), flow_);
+             gui_->screens().htmlWaitingReplicaDialog(text("story"), gui_->screens().createReplicaStory(4, 4, pictures), flow_);
          },
          KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 4", {}, "",
-         [this] { gui_->cleanup(); }},
+         [this] { gui_->screens().cleanup(); }},
         // The browser: the bar over the tab's page, nothing between them.
         {"browser",
          [this] {
@@ -762,8 +762,8 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         // A run's result over that page: the card has the window, Done in view.
         {"result-over-a-page",
          [this] {
-             gui_->runPages().beginRun();
-             gui_->endRun(Screens::RunEnd{});
+             gui_->screens().runPages().beginRun();
+             gui_->screens().endRun(Screens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
     };
@@ -813,7 +813,7 @@ TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
     if (narrow) {
         show("document.getElementById('settings-left').offsetParent !== null && "
              "document.getElementById('settings-page-3').classList.contains('hidden')");
-        EXPECT_EQ(gui_->context().getScreenType(), VornCommand::SETTINGS);
+        EXPECT_EQ(gui_->screens().context().getScreenType(), VornCommand::SETTINGS);
         expectFits("settings-back");
     } else {
         show("document.body.id === 'vorn-main'");
@@ -825,7 +825,7 @@ TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
 // in one card style; a launch refused while a card is open is told above it.
 // Every row is checked on the texts shown and kept as a picture.
 TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
-    const auto table = gui_->context().getVornRes();
+    const auto table = gui_->screens().context().getVornRes();
     const auto t = [&](std::optional<std::string> (VornRes::*getter)() const) {
         return ((*table).*getter)().value_or("<none>");
     };
@@ -852,12 +852,12 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
         {"launch-told-over-the-card",
          [&] {
              mainFirst();
-             running = gui_->claimLogin();
+             running = gui_->screens().claimLogin();
              ASSERT_TRUE(running);
-             start([&] { gui_->displayWarning(t(&VornRes::get_warning), t(&VornRes::get_message_pfsp), std::nullopt); });
+             start([&] { gui_->screens().displayWarning(t(&VornRes::get_warning), t(&VornRes::get_message_pfsp), std::nullopt); });
              show("document.querySelector(\"a[href*='button=1']\") !== null");
              ASSERT_EQ(host_->evaluate(CONTROL, "window.vornBefore = true; 'y'"), std::optional<std::string>("y"));
-             gui_->refuseLaunchWhileRunning("handed over");
+             gui_->screens().refuseLaunchWhileRunning("handed over");
          },
          "document.getElementById('vorn-notice') !== null",
          [&] {
@@ -871,7 +871,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
              clock.advance(Screens::NOTICE_MILLIS);
          }},
         {"warning-one-style",
-         card([&] { gui_->displayWarning(t(&VornRes::get_error), t(&VornRes::get_message_usp), std::nullopt); }),
+         card([&] { gui_->screens().displayWarning(t(&VornRes::get_error), t(&VornRes::get_message_usp), std::nullopt); }),
          "document.querySelector(\"a[href*='button=1']\") !== null",
          [&] {
              return Answers{{"seen('.home-intro__top')", t(&VornRes::get_error)},
@@ -879,7 +879,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          },
          BUTTON_ONE, nullptr},
         {"one-time-password",
-         card([&] { gui_->displayOneTimePassword(t(&VornRes::get_otp_login), std::string("ref-user"), std::string("EKGg2931")); }),
+         card([&] { gui_->screens().displayOneTimePassword(t(&VornRes::get_otp_login), std::string("ref-user"), std::string("EKGg2931")); }),
          "document.getElementById('otp-copy') !== null",
          [&] {
              return Answers{{"seen('.home-intro__top')", t(&VornRes::get_otp_login)},
@@ -892,7 +892,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          BUTTON_ONE, nullptr},
         {"declined",
          [&] {
-             gui_->setupDisplay(t(&VornRes::get_reason_failure_not_accept_user), VornProcessStatus::Red, std::nullopt,
+             gui_->screens().setupDisplay(t(&VornRes::get_reason_failure_not_accept_user), VornProcessStatus::Red, std::nullopt,
                                 std::nullopt, std::nullopt, -1, std::nullopt);
              render(VornCommand::FINISH);
          },
@@ -904,7 +904,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          },
          "", nullptr},
         {"lock-time",
-         card([&] { gui_->displayLockedLf(stillLock()); }),
+         card([&] { gui_->screens().displayLockedLf(stillLock()); }),
          "document.getElementById('unlock-time') !== null",
          [&] { return Answers{{"matches('#unlock-time', '^\\\\d+:\\\\d\\\\d:\\\\d\\\\d$')", ""}}; }, BUTTON_ZERO,
          [this] { still_.reset(); }},
@@ -931,7 +931,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          [&] { return Answers{{"seen('#settings-page-3 h1')", t(&VornRes::get_vorn_language)}}; }, "", nullptr, true},
         {"removal-question",
          card([&] {
-             (void)gui_->verifyDialog(StringUtils::replace(t(&VornRes::get_delete_sp_named), "{0}", "Reference server"),
+             (void)gui_->screens().verifyDialog(StringUtils::replace(t(&VornRes::get_delete_sp_named), "{0}", "Reference server"),
                                       t(&VornRes::get_delete_sp), t(&VornRes::get_server_remove), t(&VornRes::get_cancel));
          }),
          "document.querySelector('.modal-header') !== null",
@@ -943,7 +943,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          BUTTON_ZERO, nullptr},
         {"tab-list",
          [&] {
-             gui_->getTabControl()->addTab()->addHistory(std::string("A page"), std::string("https://a.example/"), true);
+             gui_->screens().getTabControl()->addTab()->addHistory(std::string("A page"), std::string("https://a.example/"), true);
              render(VornCommand::TABS_MOBILE);
          },
          "document.querySelector('.tab-item--active') !== null",
@@ -951,7 +951,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          nullptr, false, true},
         {"working",
          [&] {
-             gui_->runPages().beginRun();
+             gui_->screens().runPages().beginRun();
              render(VornCommand::AUTH);
          },
          "document.getElementById('working-text') !== null",
@@ -959,7 +959,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
              return Answers{{"seen('#working-text')", t(&VornRes::get_working_server)},
                             {"seen('#working-cancel')", t(&VornRes::get_cancel)}};
          },
-         "", [&] { (void)gui_->endRun(Screens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
+         "", [&] { (void)gui_->screens().endRun(Screens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
         {"workspace-without-a-name",
          [&] {
              prefs_->setSetup(0);
@@ -977,7 +977,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          card([&] {
              // Nothing chosen yet: Continue is hidden, in its place.
              board_ = keyboard();
-             gui_->getPictureBoardStory(*board_, t(&VornRes::get_lf_keyboard_create), t(&VornRes::get_lf_keyboard_confirm),
+             gui_->screens().getPictureBoardStory(*board_, t(&VornRes::get_lf_keyboard_create), t(&VornRes::get_lf_keyboard_confirm),
                                         std::nullopt, 1);
          }),
          KEYS_SHOWN + " && document.getElementById('ok') !== null && document.getElementById('select') !== null",
@@ -997,7 +997,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          [&] { return Answers{{"seen('.tabsbar__tab--active')", t(&VornRes::get_main_page)}}; }, "", nullptr, false,
          true},
         {"tab-label-over-a-card",
-         card([&] { gui_->displayWarning(t(&VornRes::get_error), t(&VornRes::get_message_usp), std::nullopt); }),
+         card([&] { gui_->screens().displayWarning(t(&VornRes::get_error), t(&VornRes::get_message_usp), std::nullopt); }),
          "document.querySelector(\"a[href*='button=1']\") !== null && "
          "document.querySelector('.tabsbar__tab--active') !== null",
          [&] { return Answers{{"seen('.tabsbar__tab--active')", t(&VornRes::get_error)}}; }, BUTTON_ONE, nullptr, false,
@@ -1005,7 +1005,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
         {"keyboard-under-the-tab-strip",
          card([&] {
              board_ = keyboard();
-             gui_->getPictureBoardStory(*board_, t(&VornRes::get_lf_keyboard_create), t(&VornRes::get_lf_keyboard_confirm),
+             gui_->screens().getPictureBoardStory(*board_, t(&VornRes::get_lf_keyboard_create), t(&VornRes::get_lf_keyboard_confirm),
                                         std::nullopt, 1);
          }),
          KEYS_SHOWN + " && document.getElementById('ok') !== null && document.querySelector('.tabsbar__tab') !== null",

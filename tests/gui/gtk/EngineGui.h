@@ -26,18 +26,18 @@ public:
 inline std::shared_ptr<WebGuiViews> engineGui(const std::shared_ptr<GtkWebHost>& host,
                                             const std::shared_ptr<Prefs>& prefs) {
     auto gui = std::make_shared<WebGuiViews>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)));
-    gui->context().setVornRes(
+    gui->screens().context().setVornRes(
         VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui->setPrefsRecord(prefs);
-    gui->context().setPersistence(std::make_shared<FakeTables>());
-    gui->setDialogSleeper(std::make_shared<YieldSleeper>());
+    gui->screens().context().setPersistence(std::make_shared<FakeTables>());
+    gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
     gui->setHost(host);
     return gui;
 }
 
 // No callback of the engine may reach the screens once they are gone.
 inline void releaseEngineGui(GtkWebHost& host, std::shared_ptr<WebGuiViews>& gui) {
-    gui->cleanup();
+    gui->screens().cleanup();
     host.setSchemeHandler(nullptr);
     host.setNavigationHandler(nullptr);
     host.setPageLoadedHandler(nullptr);

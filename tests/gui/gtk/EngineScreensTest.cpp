@@ -73,7 +73,7 @@ TEST_F(EngineScreensTest, TappingOkReleasesAWaitingDialogWithOne) {
     gui_->refreshResources();
     ASSERT_TRUE(waitForControlLoadAfter(seen));
     auto answer = std::async(std::launch::async, [&] {
-        return gui_->verifyDialog(std::optional<std::string>("Pay 10 EUR?"), std::optional<std::string>("Shop"));
+        return gui_->screens().verifyDialog(std::optional<std::string>("Pay 10 EUR?"), std::optional<std::string>("Shop"));
     });
     const std::string ok = "document.querySelector(\"a[href*='button=1']\")";
     ASSERT_TRUE(waitForPage(ok + " !== null")) << "the dialog never showed";
@@ -88,8 +88,8 @@ TEST_F(EngineScreensTest, AFavouriteHandsItsExactDirectiveAddressOverAndLoadsNot
     auto tables = std::make_shared<test::FakeTables>();
     tables->bookmarks.push_back(VornBrowsingEntry{std::string("b1"), std::string("https://bank.example/start?x=1&y=2"),
                                                   std::string("Bank"), std::nullopt, false});
-    gui_->context().setPersistence(tables);
-    gui_->setScreen(VornCommand::MAIN);
+    gui_->screens().context().setPersistence(tables);
+    gui_->screens().setScreen(VornCommand::MAIN);
     int seen = controlLoads();
     gui_->refreshResources();
     ASSERT_TRUE(waitForControlLoadAfter(seen));
@@ -127,7 +127,7 @@ TEST_F(EngineScreensTest, KeyboardPicturesDecodeAndTapsArriveInOrder) {
     ASSERT_TRUE(board->load(test::BOARD_ID));
     board->setEntryProfile();
     auto code = std::async(std::launch::async, [&] {
-        return gui_->getPictureBoardStory(*board, std::optional<std::string>("Personal code"),
+        return gui_->screens().getPictureBoardStory(*board, std::optional<std::string>("Personal code"),
                                           std::optional<std::string>("Tap your pictures"),
                                           std::optional<std::string>("pc"), 0);
     });
@@ -176,7 +176,7 @@ std::string decodeShownQr(GtkWebHost& host) {
 
 TEST_F(EngineScreensTest, TheShownQrCodeDecodesToItsText) {
     const std::string text = "kelmar://callback?req=abc&type=qr";
-    gui_->displayQRCode(std::optional<std::string>(text), [] {});
+    gui_->screens().displayQRCode(std::optional<std::string>(text), [] {});
     ASSERT_TRUE(waitForPage("document.querySelector('img.qr') !== null && "
                             "document.querySelector('img.qr').complete && "
                             "document.querySelector('img.qr').naturalWidth > 0"));
@@ -187,7 +187,7 @@ TEST_F(EngineScreensTest, TheShownQrCodeDecodesToItsText) {
     while ((shown = decodeShownQr(*host_)) != text && std::chrono::steady_clock::now() < deadline) {
     }
     EXPECT_EQ(shown, text);
-    gui_->hideQRCode();
+    gui_->screens().hideQRCode();
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr auto WATCHDOG = std::chrono::seconds(20);
 // taps its buttons; each question runs on a thread of its own, as a run's does.
 class DialogDeskTest : public test::ScreensFixture {
 protected:
-    DialogDesk& desk() { return gui->dialogs(); }
+    DialogDesk& desk() { return gui->screens().dialogs(); }
 
     // A blocking question "<name>?" with "No <name>" (0) and "Yes <name>" (1);
     // `builds` counts the times its markup was built.
@@ -44,8 +44,8 @@ protected:
                 if (builds) {
                     ++*builds;
                 }
-                const auto no = gui->context().addButton("No " + name, 0, nullptr, std::nullopt);
-                const auto yes = gui->context().addButton("Yes " + name, 1, nullptr, std::nullopt);
+                const auto no = gui->screens().context().addButton("No " + name, 0, nullptr, std::nullopt);
+                const auto yes = gui->screens().context().addButton("Yes " + name, 1, nullptr, std::nullopt);
                 return "<p>" + name + "?</p>" + no->html() + yes->html();
             };
             return desk().runBlocking(dialog);
@@ -118,7 +118,7 @@ TEST_F(DialogDeskTest, ACleanupCancelsTheOpenQuestionAndTheNextInLineTakesTheScr
     auto shown = askShown("shown");
     auto next = askQueued("next", 1);
     user.mark();
-    gui->cleanup();
+    gui->screens().cleanup();
     EXPECT_TRUE(shown.get().cancelled);
     ASSERT_TRUE(user.waitForText("next?"));
     ASSERT_TRUE(user.tapText("Yes next"));
@@ -168,19 +168,19 @@ TEST_F(DialogDeskTest, AQuestionShowsOnTheAuthScreenAndGivesBackTheOneItOpenedOn
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->context().setLastScreen(VornCommand::TABS_MOBILE);
-        gui->setScreen(row.openedOn);
+        gui->screens().context().setLastScreen(VornCommand::TABS_MOBILE);
+        gui->screens().setScreen(row.openedOn);
         gui->setDisplayMode(DisplayMode::DEFAULT);
         DialogDesk::BlockingDialog dialog;
         dialog.setMode = row.setMode;
         dialog.mainAfterAuth = row.mainAfterAuth;
         auto answer = askShown("screen", dialog);
-        EXPECT_EQ(gui->context().getScreenType(), VornCommand::AUTH);
-        EXPECT_EQ(gui->context().getDisplayMode(), row.modeWhileOpen);
-        EXPECT_EQ(gui->context().getLastScreen(), row.lastWhileOpen);
+        EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH);
+        EXPECT_EQ(gui->screens().context().getDisplayMode(), row.modeWhileOpen);
+        EXPECT_EQ(gui->screens().context().getLastScreen(), row.lastWhileOpen);
         ASSERT_TRUE(user.tapText("Yes screen"));
         EXPECT_EQ(answer.get().answer, 1);
-        EXPECT_EQ(gui->context().getScreenType(), row.after);
+        EXPECT_EQ(gui->screens().context().getScreenType(), row.after);
     }
 }
 

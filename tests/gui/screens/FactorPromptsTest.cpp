@@ -12,6 +12,7 @@
 #include "TestGui.h"
 #include "platform/run/Sleeper.h"
 #include "AloneScreens.h"
+#include "env/VornUserWorkflowHtml.h"
 #include "gui/screens/FactorPrompts.h"
 
 namespace vorn {
@@ -144,6 +145,29 @@ TEST(FactorPromptsAlone, TheBluetoothListShowsTheBindingsDevicesAsSelections) {
         EXPECT_EQ(button->getValue(), screens.binding.btList[static_cast<std::size_t>(place)]->getUuid());
     }
     EXPECT_EQ(screens.context.getPinButton(2), nullptr);
+}
+
+// A device the binding has seen lately answers the confirmation at once: no
+// listening, no dialog. Any other is looked for among the devices found.
+TEST(FactorPromptsAlone, ADeviceSeenLatelyAnswersTheConfirmationWithoutListening) {
+    test::AloneScreens screens;
+    screens.answering = false;  // a dialog ends by its own poll
+    FactorPrompts prompts(screens.context, screens.binding, screens.dialogs());
+    const Bytes mine{4, 2};
+    screens.binding.seenDigest = VornUserWorkflowHtml::doHexDigest(mine);
+    screens.binding.seenDevice = mine;
+    EXPECT_EQ(prompts.htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(mine)), mine);
+    EXPECT_EQ(screens.binding.btLookups, 1);
+    EXPECT_EQ(screens.binding.btStarts, 0);
+    EXPECT_TRUE(screens.binding.modes.empty());  // no screen shown
+
+    const Bytes other{7};
+    screens.binding.btList = {std::make_shared<DeviceInfo>(std::string("Other"), other, std::nullopt, 0)};
+    EXPECT_EQ(prompts.htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(other)), other);
+    EXPECT_EQ(screens.binding.btLookups, 2);
+    EXPECT_EQ(screens.binding.btStarts, 1);
+    EXPECT_EQ(screens.binding.btStops, 1);
+    EXPECT_EQ(screens.dialogs().getDialog(), std::nullopt);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ public:
     void initBtListening() override { ++btStarts; }
     void destroyBtListening() override { ++btStops; }
     std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return btList; }
+    OptBytes seenBluetoothDevice(const std::optional<std::string>& expectedDigest) override {
+        ++btLookups;
+        return expectedDigest && expectedDigest == seenDigest ? seenDevice : std::nullopt;
+    }
     OptBytes verifyNfc() override { return nfcTag; }
     void cancelVerifyNfc() override { ++nfcCancels; }
     void startScan() override { ++scans; }
@@ -65,6 +69,10 @@ public:
     void invokeLater(std::function<void()> task) override { task(); }
 
     std::vector<DisplayMode> modes;
+    // A device seen lately: its digest and what it answers.
+    std::optional<std::string> seenDigest;
+    OptBytes seenDevice;
+    int btLookups = 0;
     int cacheClears = 0;
     int refreshes = 0;
     std::vector<std::string> scripts;

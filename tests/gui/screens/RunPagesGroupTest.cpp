@@ -18,10 +18,10 @@ namespace {
 // result: the failure's text, the settings task's way back, its told outcome.
 class RunPagesGroupTest : public test::ScreensFixture {
 protected:
-    RunPages& run() { return gui->runPages(); }
+    RunPages& run() { return gui->screens().runPages(); }
     void showResult() {
         user.mark();
-        gui->setScreen(VornCommand::FINISH);
+        gui->screens().setScreen(VornCommand::FINISH);
         gui->refreshResources();
         ASSERT_TRUE(user.waitForId("vorn-finish"));
     }
@@ -29,7 +29,7 @@ protected:
     void leave(VornCommand to) {
         user.mark();
         user.tapUrl("http://vorndirective?button=0");
-        EXPECT_TRUE(user.waitFor([&](const test::PageDom&) { return gui->context().getScreenType() == to; }));
+        EXPECT_TRUE(user.waitFor([&](const test::PageDom&) { return gui->screens().context().getScreenType() == to; }));
     }
 };
 
@@ -51,30 +51,30 @@ TEST_F(RunPagesGroupTest, AFailedRunTellsTheStrongestTextItHas) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->setScreen(VornCommand::SETTINGS);
+        gui->screens().setScreen(VornCommand::SETTINGS);
         run().beginRun();
         if (row.warning) {
             run().noteRunMessage(row.warning);
         }
         if (row.redStatus) {
-            gui->setMainStatus(row.redStatus);
+            gui->screens().setMainStatus(row.redStatus);
             run().setProcessStatus(VornProcessStatus::Red);
         }
         if (row.cancelled) {
             // The working page's Cancel, without a link: it cuts the run off.
             HtmlButton::Action cancel;
             {
-                std::lock_guard lock(gui->guiMutex());  // no page render between
+                std::lock_guard lock(gui->screens().guiMutex());  // no page render between
                 ASSERT_NE(run().htmlWorking().find("working-cancel"), std::string::npos);
-                cancel = gui->context().getButton(0)->getAction();
+                cancel = gui->screens().context().getButton(0)->getAction();
             }
             cancel();
         }
         ASSERT_TRUE(run().endRun(RunPages::RunEnd{}));
         const std::string said = row.expected ? res(row.expected) : *row.literal;
-        EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>(said));
+        EXPECT_EQ(gui->screens().context().getMainStatus(), std::optional<std::string>(said));
         EXPECT_EQ(run().getProcessStatus(), VornProcessStatus::Red);
-        EXPECT_EQ(gui->context().getScreenType(), VornCommand::FINISH);
+        EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::FINISH);
         EXPECT_EQ(run().getRunOrigin(), VornCommand::SETTINGS);
     }
 }
@@ -82,14 +82,14 @@ TEST_F(RunPagesGroupTest, AFailedRunTellsTheStrongestTextItHas) {
 // A result shown while a tab's page is in view has the window, as a dialog
 // has, not the strip above the page; its Done leads back to that page.
 TEST_F(RunPagesGroupTest, TheResultOverATabsPageHasTheWindow) {
-    gui->setScreen(VornCommand::BROWSER);
-    ASSERT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
+    gui->screens().setScreen(VornCommand::BROWSER);
+    ASSERT_EQ(gui->screens().context().getDisplayMode(), DisplayMode::BROWSER);
     run().beginRun(true);  // the page's launch link
-    (void)gui->endRun(Screens::RunEnd{});
+    (void)gui->screens().endRun(Screens::RunEnd{});
     showResult();
-    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::AUTH);
+    EXPECT_EQ(gui->screens().context().getDisplayMode(), DisplayMode::AUTH);
     leave(VornCommand::BROWSER);
-    EXPECT_EQ(gui->context().getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui->screens().context().getDisplayMode(), DisplayMode::BROWSER);
 }
 
 TEST_F(RunPagesGroupTest, AFailureIsOnlyNotedWhileARunIsUnderway) {
@@ -97,14 +97,14 @@ TEST_F(RunPagesGroupTest, AFailureIsOnlyNotedWhileARunIsUnderway) {
     run().beginRun();
     EXPECT_TRUE(run().noteFailureDuringRun(std::string("during")));
     ASSERT_TRUE(run().endRun(RunPages::RunEnd{}));
-    EXPECT_EQ(gui->context().getMainStatus(), std::optional<std::string>("during"));
+    EXPECT_EQ(gui->screens().context().getMainStatus(), std::optional<std::string>("during"));
     EXPECT_FALSE(run().noteFailureDuringRun(std::string("after")));
 }
 
 TEST_F(RunPagesGroupTest, ASettingsTaskLeadsBackUntilTheUserShowsAScreenOfTheirOwn) {
     run().beginSettingsTask();
     run().oneTimePasswordShown();
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::SETTINGS);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::SETTINGS);
     EXPECT_TRUE(run().takeOutcomeTold());
     EXPECT_FALSE(run().takeOutcomeTold());  // told once
 
@@ -116,9 +116,9 @@ TEST_F(RunPagesGroupTest, ASettingsTaskLeadsBackUntilTheUserShowsAScreenOfTheirO
 
     // A screen of the user's own ends the task: no way back, no told outcome.
     run().beginSettingsTask();
-    gui->setScreen(VornCommand::MAIN);
+    gui->screens().setScreen(VornCommand::MAIN);
     run().oneTimePasswordShown();
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
     EXPECT_FALSE(run().takeOutcomeTold());
     run().setProcessStatus(VornProcessStatus::Green);
     showResult();
@@ -154,19 +154,19 @@ TEST_F(RunPagesGroupTest, TheWorkingPageSaysTheCodeIsEnteredOnTheOtherDeviceWhil
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        gui->setScreen(VornCommand::MAIN);
+        gui->screens().setScreen(VornCommand::MAIN);
         run().beginRun();
-        gui->signalReplicaUse(VornCoreMessageCode::PREPARE_CONFIRMATION);
+        gui->screens().signalReplicaUse(VornCoreMessageCode::PREPARE_CONFIRMATION);
         user.mark();
-        gui->setScreen(VornCommand::AUTH);
+        gui->screens().setScreen(VornCommand::AUTH);
         gui->refreshResources();
         ASSERT_TRUE(shows(server)) << said();
         // The word alone draws the working page anew.
         user.mark();
-        gui->displayOtherCodeWait(true);
+        gui->screens().displayOtherCodeWait(true);
         ASSERT_TRUE(shows(waiting)) << said();
         EXPECT_NE(user.dom().byId("working-cancel"), nullptr);
-        row.ends(*gui);
+        row.ends(gui->screens());
         const test::PageDom after(run().htmlWorking());
         ASSERT_NE(after.byId("working-text"), nullptr);
         EXPECT_EQ(after.byId("working-text")->text, server);
@@ -187,20 +187,20 @@ TEST_F(RunPagesGroupTest, TheRoomsPictureSaysTheCodeIsEnteredOnTheOtherDeviceWhi
         });
     };
     run().beginRun();
-    gui->signalReplicaUse(VornCoreMessageCode::PREPARE_CONFIRMATION);
+    gui->screens().signalReplicaUse(VornCoreMessageCode::PREPARE_CONFIRMATION);
     user.mark();
-    gui->displayIconConfirmationNonBlocking(picture, std::nullopt);
+    gui->screens().displayIconConfirmationNonBlocking(picture, std::nullopt);
     ASSERT_TRUE(shown(false));
     user.mark();
-    gui->displayOtherCodeWait(true);
+    gui->screens().displayOtherCodeWait(true);
     ASSERT_TRUE(shown(true));
     user.mark();
-    gui->displayOtherCodeWait(false);
+    gui->screens().displayOtherCodeWait(false);
     ASSERT_TRUE(shown(false));
     // Once the picture is gone, the word goes to the working page alone.
-    gui->hideDialog();
+    gui->screens().hideDialog();
     user.mark();
-    gui->displayOtherCodeWait(true);
+    gui->screens().displayOtherCodeWait(true);
     ASSERT_TRUE(user.waitForText(waiting));
     EXPECT_EQ(user.dom().bodyText().find(picture), std::string::npos);
     run().endRun(RunPages::RunEnd{});

@@ -488,7 +488,7 @@ class SettingsFlowTest : public test::ScreensFixture {};
 
 TEST_F(SettingsFlowTest, TheMenuOpensTheSettingsWhereTheNameIsChanged) {
     user.mark();
-    gui->setScreen(VornCommand::MAIN);
+    gui->screens().setScreen(VornCommand::MAIN);
     gui->refreshResources();
     ASSERT_TRUE(user.waitForId("vorn-search"));
     user.mark();
@@ -498,13 +498,13 @@ TEST_F(SettingsFlowTest, TheMenuOpensTheSettingsWhereTheNameIsChanged) {
     user.mark();
     user.sendText("Living room");
     ASSERT_TRUE(user.waitForId("settings-page-2"));
-    gui->shutdown();  // the name task has run
+    gui->screens().shutdown();  // the name task has run
     EXPECT_EQ(gui->getPrefsRecord()->getAppName(), std::optional<std::string>("Living room"));
     // No page in the tab: the way back is the main screen.
     user.mark();
     user.tapUrl("http://vorndirective?command=MAIN");
     ASSERT_TRUE(user.waitForId("main-normal"));
-    EXPECT_EQ(gui->context().getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::MAIN);
 }
 
 
