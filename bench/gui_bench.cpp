@@ -184,11 +184,11 @@ void BM_RenderKeyboard(benchmark::State& state) {
     PictureBoardModel board(processor, 16, disc);
     board.create(std::string("0a1b2c3d-1111-4222-8333-0123456789ab"));
     DialogGui gui;
-    gui.setDialogSleeper(std::make_shared<Yield>());
+    gui.dialogs().setDialogSleeper(std::make_shared<Yield>());
     auto entry = std::async(std::launch::async, [&] {
         return gui.getPictureBoardStory(board, std::string("Code"), std::string("Tap"), std::string("pc"), 1);
     });
-    while (!gui.getDialog()) {
+    while (!gui.dialogs().getDialog()) {
         std::this_thread::yield();
     }
     for (auto _ : state) {
@@ -202,10 +202,10 @@ BENCHMARK(BM_RenderKeyboard);
 // The locked-factor screen with its countdown.
 void BM_RenderLocked(benchmark::State& state) {
     DialogGui gui;
-    gui.setDialogSleeper(std::make_shared<Yield>());
+    gui.dialogs().setDialogSleeper(std::make_shared<Yield>());
     auto lock = std::make_shared<VornLocalFactorTimeLock>();
     auto shown = std::async(std::launch::async, [&] { gui.displayLockedLf(lock); });
-    while (!gui.getDialog()) {
+    while (!gui.dialogs().getDialog()) {
         std::this_thread::yield();
     }
     for (auto _ : state) {

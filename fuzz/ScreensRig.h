@@ -69,7 +69,7 @@ struct ScreensRig {
         gui->screens().context().setVornRes(std::make_shared<KeyTexts>());
         gui->screens().context().setPersistence(std::make_shared<test::FakeTables>());
         gui->setPrefsRecord(prefs);
-        gui->screens().setDialogSleeper(std::make_shared<NoSleep>());
+        gui->screens().dialogs().setDialogSleeper(std::make_shared<NoSleep>());
     }
     // The host stops before the screens go, so no late page reaches them.
     ~ScreensRig() {

@@ -77,18 +77,18 @@ void checkControl(Screens& gui, const std::string& url) {
 
 // A content page never answers a dialog nor reaches the control scheme.
 void checkContent(Screens& gui, const std::string& url) {
-    const std::int32_t answer = gui.getAnswer();
-    const auto answerText = gui.getAnswerStr();
-    const auto bytes = gui.getByteResponse();
-    const auto dialog = gui.getDialog();
+    const std::int32_t answer = gui.dialogs().getAnswer();
+    const auto answerText = gui.dialogs().getAnswerStr();
+    const auto bytes = gui.dialogs().getByteResponse();
+    const auto dialog = gui.dialogs().getDialog();
     const WebGuiAction action = gui.processContentUrl(url);
-    check(gui.getAnswer() == answer && gui.getAnswerStr() == answerText && gui.getByteResponse() == bytes);
+    check(gui.dialogs().getAnswer() == answer && gui.dialogs().getAnswerStr() == answerText && gui.dialogs().getByteResponse() == bytes);
     const bool directive = DirectiveUrl::isDirective(url) || startsIgnoringCase(url, "vorndirective:");
     if (startsIgnoringCase(url, "vorndirective:") || (directive && dialog)) {
         check(action.getActionType() == WebGuiActionType::NTD);
     }
     if (directive && dialog) {
-        check(gui.getDialog() == dialog);
+        check(gui.dialogs().getDialog() == dialog);
     }
     if (action.getActionType() == WebGuiActionType::KELMAR) {
         check(startsIgnoringCase(action.getUrl(), "kelmar://"));
@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gui->useTabViews();
         gui->screens().readServerCommands();
         rig.prefs->setSetup(2);
-        gui->screens().addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/login"), true);
-        gui->screens().addTab();
-        gui->screens().selectTab("1");
+        gui->screens().tabStrip().addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/login"), true);
+        gui->screens().tabStrip().addTab();
+        gui->screens().tabStrip().selectTab("1");
         gui->screens().setScreen(screens[data[0] % screens.size()]);
         if ((data[0] & 0x80) != 0) {
             gui->screens().dialogs().setDialog(std::string("<p>dialog</p>"));

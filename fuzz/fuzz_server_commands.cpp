@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rig.bind();
     rig.onUi([&] {
         gui->useTabViews();
-        gui->screens().addTab();
+        gui->screens().tabStrip().addTab();
         gui->screens().readServerCommands();
         // The list as read writes and reads back the same.
         if (const auto commands = gui->screens().getServerCommands()) {

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         VornCoreSystemIO::ref.set(clock);
         BTCache::reset();
-        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().dialogs().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setBluetoothCache(std::make_shared<BTCacheBinding>());
         gui->setBluetoothDiscovery([this] {
             ++discoveries;
@@ -107,7 +107,7 @@ TEST_F(BluetoothConfirmTest, AnotherDeviceInTheCacheDoesNotConfirm) {
 
 TEST_F(BluetoothConfirmTest, WithoutTheCacheTheScreenAlwaysRuns) {
     auto bare = std::make_shared<CountingGui>();
-    bare->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
+    bare->screens().dialogs().setDialogSleeper(std::make_shared<YieldSleeper>());
     int found = 0;
     bare->setBluetoothDiscovery([&] {
         ++found;

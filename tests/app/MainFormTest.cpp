@@ -232,11 +232,11 @@ protected:
 };
 
 TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
-    const auto first = gui->screens().addTab();
+    const auto first = gui->screens().tabStrip().addTab();
     flush();
     gui->screens().loadPage("https://a.example/");
     flush();
-    const auto second = gui->screens().addTab();
+    const auto second = gui->screens().tabStrip().addTab();
     flush();
     gui->screens().loadPage("https://b.example/");
     flush();
@@ -244,12 +244,12 @@ TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
     EXPECT_EQ(host->contentViews(), (std::vector<std::string>{first->getIndex(), second->getIndex()}));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        gui->screens().selectTab(first->getIndex());
+        gui->screens().tabStrip().selectTab(first->getIndex());
         flush();
         EXPECT_EQ(host->currentContentView(), first->getIndex());
         EXPECT_EQ(gui->getContentUrl(), "https://a.example/");
-        EXPECT_EQ(gui->screens().getTabControl()->getLastUrl(), "https://a.example/");
-        gui->screens().selectTab(second->getIndex());
+        EXPECT_EQ(gui->screens().tabStrip().getTabControl()->getLastUrl(), "https://a.example/");
+        gui->screens().tabStrip().selectTab(second->getIndex());
         flush();
         EXPECT_EQ(host->currentContentView(), second->getIndex());
         EXPECT_EQ(gui->getContentUrl(), "https://b.example/");
@@ -257,7 +257,7 @@ TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
     // Shown as they were left: neither page was loaded again.
     EXPECT_EQ(host->pageCount(first->getIndex()), 1u);
     EXPECT_EQ(host->pageCount(second->getIndex()), 1u);
-    gui->screens().closeTab(second->getIndex());
+    gui->screens().tabStrip().closeTab(second->getIndex());
     flush();
     EXPECT_EQ(host->contentViews(), std::vector<std::string>{first->getIndex()});
     EXPECT_EQ(gui->getContentUrl(), "https://a.example/");
@@ -266,11 +266,11 @@ TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
 TEST_F(MainFormTabsTest, AFailedLoadShowsTheErrorPageInItsOwnTabWhichKeepsTheAddress) {
     gui->screens().context().setVornRes(
         VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-    const auto first = gui->screens().addTab();
+    const auto first = gui->screens().tabStrip().addTab();
     flush();
     gui->screens().loadPage("https://a.example/");
     flush();
-    const auto second = gui->screens().addTab();
+    const auto second = gui->screens().tabStrip().addTab();
     flush();
     gui->screens().loadPage("https://nosuch.example/page");
     flush();

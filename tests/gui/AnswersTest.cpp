@@ -34,7 +34,7 @@ public:
         std::promise<void> opened;
         openedFuture_ = opened.get_future();
         thread_ = std::thread([this, question = std::move(question), opened = std::move(opened)]() mutable {
-            const auto ticket = gui_.openDialog([this, &question] {
+            const auto ticket = gui_.dialogs().openDialog([this, &question] {
                 const auto no = gui_.context().addButton("No", 0, nullptr, std::nullopt);
                 const auto yes = gui_.context().addButton("Yes", 1, nullptr, std::nullopt);
                 return "<p>" + question + "</p>" + no->html() + yes->html();
@@ -80,12 +80,12 @@ TEST(AnswersTest, ATapReachesTheWaitingThread) {
     TestGui gui;
     Asker asker(gui, "Pay?");
     asker.waitOpened();
-    EXPECT_NE(gui.getDialog()->find("Pay?"), std::string::npos);
+    EXPECT_NE(gui.dialogs().getDialog()->find("Pay?"), std::string::npos);
     tap(gui, "button=1");
     const Result result = asker.result();
     EXPECT_EQ(result.answer, 1);
     EXPECT_FALSE(result.cancelled);
-    EXPECT_EQ(gui.getDialog(), std::nullopt);
+    EXPECT_EQ(gui.dialogs().getDialog(), std::nullopt);
 }
 
 // A dialog's poll that only lets the other threads run.
@@ -112,12 +112,12 @@ TEST(AnswersTest, TheIconQuestionRedrawsBeforeItGivesTheScreenBack) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TestGui gui;
-        gui.setDialogSleeper(std::make_shared<YieldingSleeper>());
+        gui.dialogs().setDialogSleeper(std::make_shared<YieldingSleeper>());
         gui.setScreen(VornCommand::SETTINGS);
         const int before = gui.refreshes();
         std::future<std::int32_t> answer = std::async(std::launch::async, [&] { return row.ask(gui); });
         gui.waitForRefreshAfter(before);
-        while (!gui.getDialog()) {
+        while (!gui.dialogs().getDialog()) {
             std::this_thread::yield();
         }
         tap(gui, "button=1");
@@ -155,7 +155,7 @@ TEST(AnswersTest, ACloseFromOutsideAnswersCancelAfterAnEarlierYes) {
         }
         Asker second(gui, "Second?");
         second.waitOpened();
-        EXPECT_EQ(gui.getAnswer(), 0);  // reset when the dialog opened
+        EXPECT_EQ(gui.dialogs().getAnswer(), 0);  // reset when the dialog opened
         close.close(gui);
         const Result result = second.result();
         EXPECT_TRUE(result.cancelled);
@@ -170,7 +170,7 @@ TEST(AnswersTest, AnAuthenticationScreenKeepsTheDialog) {
     Asker asker(gui, "Keep?");
     asker.waitOpened();
     gui.setScreen(VornCommand::AUTH);
-    EXPECT_TRUE(gui.getDialog().has_value());
+    EXPECT_TRUE(gui.dialogs().getDialog().has_value());
     tap(gui, "button=0");
     const Result result = asker.result();
     EXPECT_FALSE(result.cancelled);
@@ -191,7 +191,7 @@ TEST(AnswersTest, TwoDialogThreadsNeverSwapAnswers) {
         const Result first = certificate.result();
         EXPECT_TRUE(first.cancelled);
         EXPECT_EQ(first.answer, 0);
-        EXPECT_NE(gui.getDialog()->find("Allow the payment?"), std::string::npos);
+        EXPECT_NE(gui.dialogs().getDialog()->find("Allow the payment?"), std::string::npos);
         tap(gui, yes ? "button=1" : "button=0");
         const Result second = consent.result();
         EXPECT_FALSE(second.cancelled);
@@ -215,7 +215,7 @@ TEST(AnswersTest, AButtonWithAnActionRunsItOnItsOwnNamedThread) {
     TestGui gui;
     std::promise<std::string> ran;
     auto ranFuture = ran.get_future();
-    const auto ticket = gui.openDialog([&] {
+    const auto ticket = gui.dialogs().openDialog([&] {
         gui.context().addButton("Scan", 1, [&ran] {
             char name[16] = {};
             pthread_getname_np(pthread_self(), name, sizeof name);
@@ -236,20 +236,20 @@ TEST(AnswersTest, AButtonWithAnActionRunsItOnItsOwnNamedThread) {
 TEST(AnswersTest, TheFirstButtonOfANumberDecides) {
     TestGui gui;
     bool ran = false;
-    const auto ticket = gui.openDialog([&] {
+    const auto ticket = gui.dialogs().openDialog([&] {
         gui.context().addButton("plain", 0, nullptr, std::nullopt);
         gui.context().addButton("with action", 0, [&ran] { ran = true; }, std::nullopt);
         return std::string("<p>x</p>");
     });
     tap(gui, "button=0");
-    gui.shutdown();
+    gui.context().shutdown();
     EXPECT_FALSE(ran);
     EXPECT_TRUE(ticket->isClosed());
 }
 
 TEST(AnswersTest, AnUnknownNumberEndsTheDialogWithThatAnswer) {
     TestGui gui;
-    const auto ticket = gui.openDialog([] { return std::string("<p>x</p>"); });
+    const auto ticket = gui.dialogs().openDialog([] { return std::string("<p>x</p>"); });
     tap(gui, "button=7");
     const Result result = ticket->await();
     EXPECT_EQ(result.answer, 7);
@@ -260,8 +260,8 @@ TEST(AnswersTest, TextAnswersAsButtonOne) {
     TestGui gui;
     std::promise<std::optional<std::string>> typed;
     auto typedFuture = typed.get_future();
-    gui.openDialog([&] {
-        auto ok = gui.context().addButton("OK", 1, [&gui, &typed] { typed.set_value(gui.getAnswerStr()); }, std::nullopt);
+    gui.dialogs().openDialog([&] {
+        auto ok = gui.context().addButton("OK", 1, [&gui, &typed] { typed.set_value(gui.dialogs().getAnswerStr()); }, std::nullopt);
         ok->setType(ButtonType::TEXT);
         return ok->html();
     });
@@ -269,7 +269,7 @@ TEST(AnswersTest, TextAnswersAsButtonOne) {
     ASSERT_EQ(typedFuture.wait_for(WATCHDOG), std::future_status::ready);
     EXPECT_EQ(typedFuture.get(), std::optional<std::string>("Desk + 1"));
 
-    const auto plain = gui.openDialog([] { return std::string("<input id='vorn-text-input'>"); });
+    const auto plain = gui.dialogs().openDialog([] { return std::string("<input id='vorn-text-input'>"); });
     tap(gui, "textresult=name");
     const Result result = plain->await();
     EXPECT_EQ(result.answer, 1);
@@ -278,7 +278,7 @@ TEST(AnswersTest, TextAnswersAsButtonOne) {
 
 TEST(AnswersTest, KeysBuildAByteAnswer) {
     TestGui gui;
-    const auto ticket = gui.openDialog([&] {
+    const auto ticket = gui.dialogs().openDialog([&] {
         for (int i = 0; i < 3; ++i) {
             gui.context().addPinButton(i, "pin-" + std::to_string(i), Bytes{static_cast<std::uint8_t>('a' + i)},
                              ButtonType::REPLICA);
@@ -289,14 +289,14 @@ TEST(AnswersTest, KeysBuildAByteAnswer) {
     tap(gui, "pin=0");
     tap(gui, "pin=2");
     tap(gui, "pin=9");  // no such key: nothing
-    const Bytes& divider = Screens::pictureDivider();
+    const Bytes& divider = CodeScreens::pictureDivider();
     EXPECT_EQ(std::string(divider.begin(), divider.end()), "PICTURE_DIVIDER");
     Bytes expected;
     for (const char key : {'c', 'a', 'c'}) {
         expected.push_back(static_cast<std::uint8_t>(key));
         expected.insert(expected.end(), divider.begin(), divider.end());
     }
-    EXPECT_EQ(gui.getByteResponse(), std::optional<Bytes>(expected));
+    EXPECT_EQ(gui.dialogs().getByteResponse(), std::optional<Bytes>(expected));
     EXPECT_EQ(gui.dialogs().getByteResponseCount(), 3);
     EXPECT_FALSE(ticket->isClosed());
     tap(gui, "button=1");
@@ -323,7 +323,7 @@ TEST(AnswersTest, KeyboardCellsAreRecordedByTheKeyboard) {
     ASSERT_NE(gui.updateDialog().find("pin-box"), std::string::npos);  // the keys are registered
     tap(gui, "pin=5");
     tap(gui, "pin=5");
-    EXPECT_EQ(gui.getByteResponse(), std::nullopt);
+    EXPECT_EQ(gui.dialogs().getByteResponse(), std::nullopt);
     tap(gui, "button=1");
     ASSERT_EQ(code.wait_for(WATCHDOG), std::future_status::ready);
     EXPECT_EQ(code.get(), std::optional<Bytes>(expected));
@@ -331,7 +331,7 @@ TEST(AnswersTest, KeyboardCellsAreRecordedByTheKeyboard) {
 
 TEST(AnswersTest, ASelectionGivesItsValue) {
     TestGui gui;
-    const auto ticket = gui.openDialog([&] {
+    const auto ticket = gui.dialogs().openDialog([&] {
         gui.context().addPinButton(0, std::string("device-0"), Bytes{0xAA}, ButtonType::SELECTION);
         gui.context().addPinButton(1, std::string("device-1"), Bytes{0xBB, 0xCC}, ButtonType::SELECTION);
         return std::string("<p>devices</p>");
@@ -340,7 +340,7 @@ TEST(AnswersTest, ASelectionGivesItsValue) {
     const Result result = ticket->await();
     EXPECT_EQ(result.byteResponse, std::optional<Bytes>(Bytes{0xBB, 0xCC}));
 
-    const auto none = gui.openDialog([] { return std::string("<p>empty list</p>"); });
+    const auto none = gui.dialogs().openDialog([] { return std::string("<p>empty list</p>"); });
     tap(gui, "selection=4");
     EXPECT_TRUE(none->await().byteResponse == std::nullopt);
 }
@@ -348,7 +348,7 @@ TEST(AnswersTest, ASelectionGivesItsValue) {
 TEST(AnswersTest, ARenderNeverClearsTheButtonsOfAnOpenDialog) {
     TestGui gui;
     gui.context().addButton("stale", 1, [] {}, std::nullopt);
-    const auto ticket = gui.openDialog([&] {
+    const auto ticket = gui.dialogs().openDialog([&] {
         gui.context().addButton("OK", 1, nullptr, std::nullopt);
         return std::string("<p>q</p>");
     });
@@ -369,17 +369,17 @@ TEST(AnswersTest, ARenderNeverClearsTheButtonsOfAnOpenDialog) {
 
 TEST(AnswersTest, OnlyTheOpenDialogTakesNewMarkupOrACancel) {
     TestGui gui;
-    const auto first = gui.openDialog([] { return std::string("<p>1</p>"); });
-    const auto second = gui.openDialog([] { return std::string("<p>2</p>"); });
+    const auto first = gui.dialogs().openDialog([] { return std::string("<p>1</p>"); });
+    const auto second = gui.dialogs().openDialog([] { return std::string("<p>2</p>"); });
     EXPECT_TRUE(first->isClosed());
     EXPECT_FALSE(gui.dialogs().updateDialogMarkup(first, "<p>old</p>"));
     EXPECT_TRUE(gui.dialogs().updateDialogMarkup(second, "<p>2 again</p>"));
-    EXPECT_EQ(gui.getDialog(), std::optional<std::string>("<p>2 again</p>"));
-    gui.cancelDialog(first);
+    EXPECT_EQ(gui.dialogs().getDialog(), std::optional<std::string>("<p>2 again</p>"));
+    gui.dialogs().cancelDialog(first);
     EXPECT_FALSE(second->isClosed());
-    gui.cancelDialog(second);
+    gui.dialogs().cancelDialog(second);
     EXPECT_TRUE(second->await().cancelled);
-    EXPECT_EQ(gui.getDialog(), std::nullopt);
+    EXPECT_EQ(gui.dialogs().getDialog(), std::nullopt);
 }
 
 TEST(BackgroundTasksTest, NamedThreadsJoinedAtShutdown) {

@@ -80,10 +80,10 @@ public:
 TEST_F(BindingTest, TheInterfacesTabSetTellsTheViewsBindingOfEveryChange) {
     auto binding = std::make_shared<RecordingTabViews>();
     gui.setTabViewBinding(binding);
-    const auto first = gui.screens().addTab();
-    const auto second = gui.screens().addTab();
-    gui.screens().selectTab(first->getIndex());
-    gui.screens().closeTab(second->getIndex());
+    const auto first = gui.screens().tabStrip().addTab();
+    const auto second = gui.screens().tabStrip().addTab();
+    gui.screens().tabStrip().selectTab(first->getIndex());
+    gui.screens().tabStrip().closeTab(second->getIndex());
     const auto shadow = gui.screens().tabStrip().addShadowTab("https://later.example/");
     EXPECT_TRUE(shadow->isShadow());
     EXPECT_EQ(binding->heard, (std::vector<std::string>{"add 1", "add 2", "select 1", "close 2", "add 3"}));
@@ -296,7 +296,7 @@ TEST_F(BindingTest, TasksRunOnThreadsNamedInOrder) {
             ++done;
         });
     }
-    gui.screens().shutdown();
+    gui.screens().context().shutdown();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Thread 0", "Thread 1", "Thread 2"}));
 }

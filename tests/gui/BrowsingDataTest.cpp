@@ -165,7 +165,7 @@ TEST(BrowsingDataTest, WipeRunsItsStepsInOrderAndLeavesOneEmptyTab) {
     BrowsingGui gui;
     gui.mainPage().setWorkspaceUrl(std::string("https://ws.example/"));
     gui.setSearchText("typed");
-    gui.setSearchPosition(4);
+    gui.topBar().setSearchPosition(4);
     gui.context().setCurrentProvider(std::make_shared<VornProviderRecord>());
     gui.context().setCurrentService(std::make_shared<VornServiceRecord>());
     gui.commands().insertOrUpdate(std::make_shared<ServerCommand>());

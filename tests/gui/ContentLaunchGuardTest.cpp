@@ -281,7 +281,7 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
                 // workers are joined), then what they handed back.
                 rowHost->runOnUiThreadAndWait([] {});
                 const std::int32_t handedOn = rowGuard.tasks() - tasks;
-                rowGuard.gui().screens().shutdown();
+                rowGuard.gui().screens().context().shutdown();
                 rowHost->runOnUiThreadAndWait([] {});
                 const VornCommand shown = rowGuard.gui().screens().context().getScreenType();
                 const std::size_t loaded = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]) - seen;
@@ -321,7 +321,7 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
 }
 
 TEST_F(ContentLaunchGuardHeadless, ALaunchThePoolRefusesLeavesTheSlotFree) {
-    guard.gui().screens().shutdown();
+    guard.gui().screens().context().shutdown();
     host->tap(guard.view(0), LAUNCH, true);
     settle();
     EXPECT_EQ(guard.logins(), 0u);
@@ -420,10 +420,10 @@ TEST(BackgroundTasksPool, TheInterfacesTasksNeverTakeMoreThanThePoolsThreads) {
     for (int i = 0; i < 1000; ++i) {
         gui.invokeLater(gate.task());
     }
-    EXPECT_EQ(gui.backgroundTasks().threads(), BackgroundTasks::WORKERS);
-    EXPECT_EQ(gui.backgroundTasks().started(), workers + static_cast<int>(BackgroundTasks::QUEUE_LIMIT));
+    EXPECT_EQ(gui.context().backgroundTasks().threads(), BackgroundTasks::WORKERS);
+    EXPECT_EQ(gui.context().backgroundTasks().started(), workers + static_cast<int>(BackgroundTasks::QUEUE_LIMIT));
     gate.open();
-    gui.shutdown();
+    gui.context().shutdown();
     EXPECT_EQ(gate.done(), workers + static_cast<int>(BackgroundTasks::QUEUE_LIMIT));
     EXPECT_EQ(gate.threads(), BackgroundTasks::WORKERS);
 }
@@ -433,7 +433,7 @@ TEST(BackgroundTasksPool, TheInterfacesTasksNeverTakeMoreThanThePoolsThreads) {
 TEST(DialogQueueBound, ADialogBeyondTheBoundIsAnsweredCancelAtOnce) {
     test::LogCapture log;
     test::TestGui gui;
-    gui.setDialogSleeper(std::make_shared<test::YieldSleeper>());
+    gui.dialogs().setDialogSleeper(std::make_shared<test::YieldSleeper>());
     const auto ask = [&gui] {
         return std::async(std::launch::async, [&gui] {
             return gui.verifyDialog(std::optional<std::string>("Connection failed"), std::optional<std::string>("Error"));
@@ -445,22 +445,22 @@ TEST(DialogQueueBound, ADialogBeyondTheBoundIsAnsweredCancelAtOnce) {
         waiting.push_back(ask());
     }
     const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
-    while ((gui.queuedDialogs() < DialogQueue::MAX_WAITING || !gui.getDialog()) &&
+    while ((gui.dialogs().queuedDialogs() < DialogQueue::MAX_WAITING || !gui.dialogs().getDialog()) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(gui.queuedDialogs(), DialogQueue::MAX_WAITING);
-    ASSERT_TRUE(gui.getDialog());
+    ASSERT_EQ(gui.dialogs().queuedDialogs(), DialogQueue::MAX_WAITING);
+    ASSERT_TRUE(gui.dialogs().getDialog());
 
     auto excess = ask();
     ASSERT_EQ(excess.wait_for(WATCHDOG), std::future_status::ready) << "an excess dialog must not wait";
     EXPECT_EQ(excess.get(), 0);
     EXPECT_EQ(log.linesWith("too many dialogs waiting").size(), 1u);
-    EXPECT_EQ(gui.queuedDialogs(), DialogQueue::MAX_WAITING);
+    EXPECT_EQ(gui.dialogs().queuedDialogs(), DialogQueue::MAX_WAITING);
     for (const auto& dialog : waiting) {
         EXPECT_EQ(dialog.wait_for(0s), std::future_status::timeout);
     }
-    gui.closeDialogsForGood();
+    gui.dialogs().closeDialogsForGood();
     for (auto& dialog : waiting) {
         ASSERT_EQ(dialog.wait_for(WATCHDOG), std::future_status::ready);
         EXPECT_EQ(dialog.get(), 0);

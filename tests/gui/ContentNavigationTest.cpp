@@ -33,7 +33,7 @@ class ContentGui : public test::TestGui {
 public:
     ContentGui() : commands_(std::make_shared<ServerCommands>()) {
         setServerCommands(commands_);
-        setDialogSleeper(std::make_shared<Declining>(*this));
+        dialogs().setDialogSleeper(std::make_shared<Declining>(*this));
     }
     ~ContentGui() override { close(); }
 
@@ -50,13 +50,13 @@ public:
     }
     // The questions asked (each declined), once the reads' tasks have ended.
     std::vector<std::string> questions() {
-        shutdown();
+        context().shutdown();
         std::lock_guard lock(readMutex_);
         return asked_;
     }
     // The reads asked for (by command), once their tasks have ended.
     std::vector<std::string> reads() {
-        shutdown();
+        context().shutdown();
         std::lock_guard lock(readMutex_);
         std::vector<std::string> out;
         for (std::size_t at = 0; at < read.size(); at += 2) {
@@ -213,8 +213,8 @@ TEST(ContentNavigationTest, NoContentDirectiveWhileADialogIsOpen) {
         SCOPED_TRACE(url);
         EXPECT_EQ(gui.processContentUrl(url).getActionType()->toString(), "NTD");
     }
-    EXPECT_EQ(gui.getDialog(), std::optional<std::string>("<div>question</div>"));
-    EXPECT_EQ(gui.getAnswer(), 0);
+    EXPECT_EQ(gui.dialogs().getDialog(), std::optional<std::string>("<div>question</div>"));
+    EXPECT_EQ(gui.dialogs().getAnswer(), 0);
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     gui.cancelDialogs();
 }

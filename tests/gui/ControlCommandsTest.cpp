@@ -73,7 +73,7 @@ public:
     }
     // The background tasks have ended.
     std::vector<std::string> finishedTasks() {
-        shutdown();
+        context().shutdown();
         std::lock_guard lock(mutex_);
         return tasks;
     }

@@ -230,7 +230,7 @@ TEST_F(DialogsTest, OnlyTheFirstPlaceholderIsFilled) {
     EXPECT_EQ(shown.find("/*DIALOG_REPLICA*/"), std::string::npos);
     EXPECT_NE(shown.find("[/*BTLIST*/]"), std::string::npos);
     EXPECT_NE(shown.find("id='pin-box'"), std::string::npos);
-    EXPECT_EQ(gui->screens().getDialog(), "[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]");
+    EXPECT_EQ(gui->screens().dialogs().getDialog(), "[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]");
     gui->screens().dialogs().setDialog(std::nullopt);
     EXPECT_EQ(gui->screens().updateDialog(), "");
 }
@@ -243,11 +243,11 @@ TEST_F(DialogsTest, ASecondDialogWaitsForTheFirstAndEachGetsItsOwnAnswer) {
     auto second = background([&] { return gui->screens().verifyIcon(Text("second?"), std::nullopt); });
     // The second stays queued: the first is still what the user sees (a queue
     // that let it through would draw it, or answer it, instead).
-    while (gui->screens().queuedDialogs() == 0 && user.dom().bodyText().find("second?") == std::string::npos &&
+    while (gui->screens().dialogs().queuedDialogs() == 0 && user.dom().bodyText().find("second?") == std::string::npos &&
            second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         std::this_thread::yield();
     }
-    EXPECT_EQ(gui->screens().queuedDialogs(), 1);
+    EXPECT_EQ(gui->screens().dialogs().queuedDialogs(), 1);
     EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_EQ(user.dom().bodyText().find("second?"), std::string::npos);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
@@ -314,7 +314,7 @@ TEST_F(DialogsTest, ClosedForGoodTheOpenDialogAndEveryLaterOneAnswerCancelAtOnce
     auto open = background([&] { return gui->screens().verifyDialog(Text("still there?"), Text("h")); });
     ASSERT_TRUE(user.waitForText("still there?"));
     auto queued = background([&] { return gui->screens().verifyIcon(Text("queued?"), std::nullopt); });
-    gui->screens().closeDialogsForGood();
+    gui->screens().dialogs().closeDialogsForGood();
     EXPECT_EQ(open.get(), 0);
     EXPECT_EQ(queued.get(), 0);
     // A later one never waits for a user.
@@ -334,7 +334,7 @@ TEST_F(DialogsTest, TheTextDialogTakesATypedLineAndASecretGoesInAPasswordField) 
     EXPECT_EQ(typed.get(), "Jo & Ann");
 
     user.mark();
-    auto secret = background([&] { return gui->screens().getText(Text("h"), Text("t"), Text(""), true); });
+    auto secret = background([&] { return gui->screens().dialogs().getText(Text("h"), Text("t"), Text(""), true); });
     ASSERT_TRUE(user.waitForId("vorn-text-input"));
     EXPECT_EQ(user.attribute("vorn-text-input", "type"), "password");
     EXPECT_EQ(user.attribute("vorn-text-input", "autocomplete"), "off");
@@ -469,7 +469,7 @@ TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack
     std::vector<std::int32_t> drawn;
     Bytes rest = *story;
     while (!rest.empty()) {
-        const auto at = CodeScreens::findArrayDivider(rest, Screens::pictureDivider());
+        const auto at = CodeScreens::findArrayDivider(rest, CodeScreens::pictureDivider());
         ASSERT_EQ(at, 6);
         drawn.push_back(rest[4]);
         rest.erase(rest.begin(), rest.begin() + 6 + 15);
@@ -527,7 +527,7 @@ TEST_F(DialogsTest, TheShownStoryHasItsPicturesAndNothingOfTheDividers) {
     }
     ASSERT_TRUE(user.tapId("cancel"));
     host->runOnUiThreadAndWait([] {});  // the tap has reached the interface
-    gui->screens().shutdown();
+    gui->screens().context().shutdown();
     EXPECT_TRUE(flow.recalled.load());
 }
 
@@ -559,7 +559,7 @@ TEST_F(DialogsTest, TheLockedScreenCountsDownUntilTheUserLeavesIt) {
 
 TEST_F(DialogsTest, TouchIdIsOfferedOnlyWithABiometricServiceAndACancelIsNoPass) {
     EXPECT_EQ(gui->screens().htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")), -7);
-    EXPECT_EQ(gui->screens().getDialog(), std::nullopt);
+    EXPECT_EQ(gui->screens().dialogs().getDialog(), std::nullopt);
 
     struct Row {
         ScriptedTouchId::Script script;
@@ -625,11 +625,11 @@ TEST_F(DialogsTest, TheQrScreenShowsCancelAndKeepsScanRegisteredOnly) {
     EXPECT_EQ(scan->getCommand(), VornCommand::SCAN);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel)));
     host->runOnUiThreadAndWait([] {});
-    gui->screens().shutdown();
+    gui->screens().context().shutdown();
     EXPECT_EQ(cancelled.load(), 1);
-    EXPECT_TRUE(gui->screens().getDialog().has_value());  // the workflow hides it
+    EXPECT_TRUE(gui->screens().dialogs().getDialog().has_value());  // the workflow hides it
     gui->screens().hideQRCode();
-    EXPECT_FALSE(gui->screens().getDialog().has_value());
+    EXPECT_FALSE(gui->screens().dialogs().getDialog().has_value());
 }
 
 // ---- outside text

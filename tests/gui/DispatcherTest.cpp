@@ -40,7 +40,7 @@ void run(const std::vector<Row>& rows, VornCommand start = VornCommand::MAIN) {
         }
         EXPECT_EQ(gui.context().getScreenType(), row.screenAfter.value_or(start));
         EXPECT_EQ(action.getXUrl(), row.xUrl);
-        EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
+        EXPECT_EQ(gui.dialogs().getAnswerStr(), std::nullopt);
     }
 }
 
@@ -200,7 +200,7 @@ TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
         if (row.mode) {
             gui.setDisplayMode(*row.mode);
         }
-        const auto ticket = row.dialog ? gui.openDialog([] { return std::string("<p>q</p>"); }) : nullptr;
+        const auto ticket = row.dialog ? gui.dialogs().openDialog([] { return std::string("<p>q</p>"); }) : nullptr;
         const int before = gui.refreshes();
         const auto typing = gui.processControlUrl("http://vorndirective?websearch=por%20t&position=4");
         EXPECT_EQ(typing.getActionType(), WebGuiActionType::NTD);
@@ -210,7 +210,7 @@ TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
         EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
         EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::DEFAULT);
         EXPECT_EQ(gui.refreshes() > before, row.rendered);
-        EXPECT_EQ(gui.getDialog().has_value(), false);
+        EXPECT_EQ(gui.dialogs().getDialog().has_value(), false);
         if (ticket) {
             EXPECT_TRUE(ticket->isClosed());
         }
@@ -247,7 +247,7 @@ TEST(DispatcherTest, TheFirstParameterInTheOrderDecides) {
         SCOPED_TRACE(row.name);
         TestGui gui;
         gui.setScreen(VornCommand::WORKING);
-        const auto ticket = gui.openDialog([&gui] {
+        const auto ticket = gui.dialogs().openDialog([&gui] {
             gui.context().addPinButton(0, std::nullopt, Bytes{7}, ButtonType::REPLICA);
             return std::string("<p>q</p>");
         });
@@ -261,12 +261,12 @@ TEST(DispatcherTest, TheFirstParameterInTheOrderDecides) {
         if (effect == "selection") {
             EXPECT_EQ(ticket->await().byteResponse, std::optional<Bytes>(Bytes{7}));
         }
-        EXPECT_EQ(gui.getAnswerStr().has_value(), effect == "text");
+        EXPECT_EQ(gui.dialogs().getAnswerStr().has_value(), effect == "text");
         if (effect.rfind("https://", 0) == 0) {
             EXPECT_EQ(action.getUrl(), effect);
         }
         EXPECT_EQ(gui.topBar().getSearchText() == "w", effect == "w");
-        gui.cancelDialog(ticket);
+        gui.dialogs().cancelDialog(ticket);
     }
 }
 
@@ -313,16 +313,16 @@ TEST(DispatcherTest, TypedTextArrivesExactly) {
         const int refreshes = gui.refreshes();
         const auto action = gui.processControlUrl("http://vorndirective?textresult=" + encodeUriComponent(text));
         EXPECT_EQ(action.getActionType(), WebGuiActionType::NTD);
-        EXPECT_EQ(gui.getAnswerStr(), std::optional<std::string>(text));
+        EXPECT_EQ(gui.dialogs().getAnswerStr(), std::optional<std::string>(text));
         EXPECT_GT(gui.refreshes(), refreshes);
     }
     // A raw "+" is a form blank; an escape that is no UTF-8 is no answer.
     TestGui gui;
     gui.processControlUrl("http://vorndirective?textresult=a+b");
-    EXPECT_EQ(gui.getAnswerStr(), std::optional<std::string>("a b"));
+    EXPECT_EQ(gui.dialogs().getAnswerStr(), std::optional<std::string>("a b"));
     TestGui broken;
     EXPECT_EQ(broken.processControlUrl("http://vorndirective?textresult=%FF").getActionType(), WebGuiActionType::NTD);
-    EXPECT_EQ(broken.getAnswerStr(), std::nullopt);
+    EXPECT_EQ(broken.dialogs().getAnswerStr(), std::nullopt);
 }
 
 TEST(DispatcherTest, NumbersThatAreNoNumbersAnswerNothing) {
@@ -339,17 +339,17 @@ TEST(DispatcherTest, NumbersThatAreNoNumbersAnswerNothing) {
         SCOPED_TRACE(row.query);
         TestGui gui;
         test::LogCapture log;
-        const auto ticket = gui.openDialog([&gui] {
+        const auto ticket = gui.dialogs().openDialog([&gui] {
             gui.context().addButton("OK", 1, nullptr, std::nullopt);
             return std::string("<div>question</div>");
         });
         const auto action = gui.processControlUrl(std::string("http://vorndirective?") + row.query);
         EXPECT_EQ(action.getActionType(), WebGuiActionType::NTD);
         EXPECT_EQ(ticket->isClosed(), row.answered);
-        EXPECT_EQ(gui.getDialog().has_value(), !row.answered);
+        EXPECT_EQ(gui.dialogs().getDialog().has_value(), !row.answered);
         EXPECT_GT(gui.alertsStopped, 0);
         EXPECT_EQ(log.linesWith("is no number").size(), row.answered ? 0u : 1u);
-        gui.cancelDialog(ticket);
+        gui.dialogs().cancelDialog(ticket);
     }
 }
 

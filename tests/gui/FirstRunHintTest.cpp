@@ -53,7 +53,7 @@ protected:
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
-        gui->screens().setDialogSleeper(std::make_shared<test::YieldSleeper>());
+        gui->screens().dialogs().setDialogSleeper(std::make_shared<test::YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
         board->create(test::BOARD_ID);
@@ -97,8 +97,8 @@ TEST_F(FirstRunHintTest, ANewCodeWithoutOneStartsWithTheHintAndContinueLeadsToTh
     ASSERT_NE(page.byId("cancel"), nullptr);
     EXPECT_EQ(page.byId("cancel")->text, res(&VornRes::get_cancel));
     EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::AUTH);
-    ASSERT_TRUE(gui->screens().getDialog().has_value());
-    test::expectGolden("first-run-hint.html", *gui->screens().getDialog());
+    ASSERT_TRUE(gui->screens().dialogs().getDialog().has_value());
+    test::expectGolden("first-run-hint.html", *gui->screens().dialogs().getDialog());
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_continueKey)));
     ASSERT_TRUE(user.waitForId("pin-box"));
@@ -146,7 +146,7 @@ TEST_F(FirstRunHintTest, ItsCancelAndEscapeEndTheEntryWithoutAKeyboard) {
             ASSERT_TRUE(user.tapId("cancel"));  // ends the entry all the same
         }
         EXPECT_EQ(code.get(), std::nullopt);
-        EXPECT_EQ(gui->screens().getDialog(), std::nullopt) << "no keyboard after it";
+        EXPECT_EQ(gui->screens().dialogs().getDialog(), std::nullopt) << "no keyboard after it";
     }
     EXPECT_EQ(gui->hint().asked.load(), 2);
 }
@@ -171,13 +171,13 @@ TEST_F(FirstRunHintTest, AHintClosedFromOutsideEndsTheEntry) {
     ASSERT_TRUE(hintShown());
     gui->screens().cleanup();
     EXPECT_EQ(code.get(), std::nullopt);
-    EXPECT_EQ(gui->screens().getDialog(), std::nullopt);  // no keyboard after it
+    EXPECT_EQ(gui->screens().dialogs().getDialog(), std::nullopt);  // no keyboard after it
 }
 
 TEST(FirstRunHintWorkflowTest, WithoutAWorkflowTheUserIsNotAsked) {
     WebGuiViews gui{MemoryResourceLoader()};
     EXPECT_FALSE(gui.screens().lacksPersonalFactor());
-    gui.screens().shutdown();
+    gui.screens().context().shutdown();
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ protected:
         prefs->setSecurityLevel(2);
         gui->setPrefsRecord(prefs);
         gui->screens().context().setPersistence(tables);
-        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().dialogs().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
 
@@ -472,15 +472,15 @@ TEST_F(GuiEndToEnd, ADialogOpenedDuringTheRunsConfirmationWaitsForItAndGetsItsOw
         return gui->screens().getText(std::string("Meanwhile"), std::string("Your name"), std::string());
     });
     // On a failure no thread is left waiting for a user.
-    const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) { gui->screens().closeDialogsForGood(); });
+    const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) { gui->screens().dialogs().closeDialogsForGood(); });
     const auto ready = [](std::future<std::int32_t>& f) {
         return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
     };
     // Until it stands in the queue, or (a fault) is drawn.
-    while (gui->screens().queuedDialogs() == 0 && user.dom().byId("vorn-text-input") == nullptr) {
+    while (gui->screens().dialogs().queuedDialogs() == 0 && user.dom().byId("vorn-text-input") == nullptr) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(gui->screens().queuedDialogs(), 1);
+    ASSERT_EQ(gui->screens().dialogs().queuedDialogs(), 1);
     // The confirmation is still what the user sees.
     EXPECT_TRUE(linked(user.dom(), ok));
     EXPECT_EQ(user.dom().byId("vorn-text-input"), nullptr);
@@ -489,10 +489,10 @@ TEST_F(GuiEndToEnd, ADialogOpenedDuringTheRunsConfirmationWaitsForItAndGetsItsOw
     ASSERT_TRUE(user.waitForId("vorn-text-input"));
     EXPECT_NE(user.dom().bodyText().find("Your name"), std::string::npos);
     // The run goes on to ask for the personal code, which now waits.
-    while (gui->screens().queuedDialogs() == 0 && !ready(done)) {
+    while (gui->screens().dialogs().queuedDialogs() == 0 && !ready(done)) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(gui->screens().queuedDialogs(), 1);
+    ASSERT_EQ(gui->screens().dialogs().queuedDialogs(), 1);
     EXPECT_NE(user.dom().byId("vorn-text-input"), nullptr);
     EXPECT_EQ(user.dom().byId("pin-box"), nullptr);
     user.sendText("Jo");
@@ -955,7 +955,7 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
             ~Release() {
                 held.release();
                 if (done.valid() && done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-                    gui.screens().closeDialogsForGood();
+                    gui.screens().dialogs().closeDialogsForGood();
                 }
             }
         } release{held, done, *gui};
@@ -1111,7 +1111,7 @@ TEST_F(DeclinedCode, ACodeTheUserDeclinesToCreateEndsTheOpenNotDoneWithoutAKey) 
         auto done = login(launch, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA, &processor);
         const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) {
             if (done.valid() && done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-                gui->screens().closeDialogsForGood();
+                gui->screens().dialogs().closeDialogsForGood();
             }
         });
         const std::string offer = text(&VornRes::get_pc_create_now_text);

@@ -98,7 +98,7 @@ TEST(HandlersTest, TheContentHandlerFiltersWhatThePageFollows) {
         EXPECT_EQ(client->shouldNavigate(row.url), row.loads) << row.name;
         EXPECT_TRUE(client->started.empty()) << row.name;
         EXPECT_TRUE(gui.loads.empty()) << row.name;
-        EXPECT_EQ(gui.getAnswer(), 0) << row.name;
+        EXPECT_EQ(gui.dialogs().getAnswer(), 0) << row.name;
     }
 }
 
@@ -108,8 +108,8 @@ TEST(HandlersTest, AnAnswerFromAContentPageLeavesTheDialogWaiting) {
     auto client = std::make_shared<ScriptedClient>(gui, nullptr, false);
     EXPECT_FALSE(client->shouldNavigate("http://vorndirective?button=1"));
     EXPECT_FALSE(client->shouldNavigate("http://vorndirective?command=MAIN"));
-    EXPECT_EQ(gui.getDialog(), std::optional<std::string>("<div>question</div>"));
-    EXPECT_EQ(gui.getAnswer(), 0);
+    EXPECT_EQ(gui.dialogs().getDialog(), std::optional<std::string>("<div>question</div>"));
+    EXPECT_EQ(gui.dialogs().getAnswer(), 0);
     gui.cancelDialogs();
 }
 
@@ -143,7 +143,7 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     gui.shownCertificate = PAGE_DER;
     EXPECT_TRUE(gui.contentAddresses().isAuthCertificate(std::string("https://shop.example/")));
     {
-        std::lock_guard lock(gui.guiMutex());
+        std::lock_guard lock(gui.context().guiMutex());
         EXPECT_EQ(gui.contentAddresses().authCertificates().at("shop.example"), Base64::encode(PAGE_DER));
     }
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
@@ -201,7 +201,7 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
         client.handleOutcome(outcome, row.certificate, row.pageUrl);
         bool recorded = false;
         {
-            std::lock_guard lock(gui.guiMutex());
+            std::lock_guard lock(gui.context().guiMutex());
             const auto found = gui.contentAddresses().authCertificates().find("shop.example");
             recorded = found != gui.contentAddresses().authCertificates().end() && found->second == Base64::encode(PAGE_DER);
         }

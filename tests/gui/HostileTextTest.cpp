@@ -129,9 +129,9 @@ const std::vector<std::string>& hostileValues() {
 std::string page(TestGui& gui, const Slot& slot, const std::string& value) {
     gui.setScreen(VornCommand::AUTH);
     const auto ticket =
-        gui.openDialog([&] { return "<div id='dialog'>" + slot.markup(gui, value) + "</div>"; });
+        gui.dialogs().openDialog([&] { return "<div id='dialog'>" + slot.markup(gui, value) + "</div>"; });
     std::string html = gui.renderScreen();
-    gui.cancelDialog(ticket);
+    gui.dialogs().cancelDialog(ticket);
     return html;
 }
 

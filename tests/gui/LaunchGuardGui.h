@@ -107,7 +107,7 @@ public:
         return count;
     }
     // Background tasks taken so far.
-    std::int32_t tasks() const { return gui_->screens().backgroundTasks().started(); }
+    std::int32_t tasks() const { return gui_->screens().context().backgroundTasks().started(); }
     // Waits until no content login holds the slot (its task has ended).
     bool waitUntilNoLoginRuns(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;

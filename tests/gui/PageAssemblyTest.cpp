@@ -185,7 +185,7 @@ TEST(PageAssemblyTest, TheWelcomePageLoadsAKnownWorkspace) {
 TEST(PageAssemblyTest, AnOpenDialogIsTheAuthenticationBody) {
     TestGui gui;
     gui.setScreen(VornCommand::AUTH);
-    const auto ticket = gui.openDialog([&gui] {
+    const auto ticket = gui.dialogs().openDialog([&gui] {
         auto ok = gui.context().addButton("OK", 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
         auto text = gui.context().addButton("Send", 1, nullptr, std::string("btn"));
         text->setType(ButtonType::TEXT);
@@ -198,7 +198,7 @@ TEST(PageAssemblyTest, AnOpenDialogIsTheAuthenticationBody) {
     EXPECT_EQ(dom.byId("test-working"), nullptr);
     EXPECT_EQ(dom.handlers(), (std::vector<std::string>{"sendText();"}));
     expectHandlersAllowed(page);
-    gui.cancelDialog(ticket);
+    gui.dialogs().cancelDialog(ticket);
     EXPECT_NE(PageDom(gui.renderScreen()).byId("test-working"), nullptr);
 }
 

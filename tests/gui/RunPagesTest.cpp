@@ -350,7 +350,7 @@ TEST_F(RunPagesTest, AnOutcomesCardIsHeadedAndItsDoneLeadsOn) {
         ASSERT_TRUE(user.tapId("card-done"));
         ASSERT_TRUE(user.waitForId(row.afterId)) << user.dom().bodyText().substr(0, 300);
         EXPECT_EQ(gui->screens().context().getScreenType(), row.after);
-        EXPECT_EQ(gui->screens().getDialog(), std::nullopt);
+        EXPECT_EQ(gui->screens().dialogs().getDialog(), std::nullopt);
         if (!row.settingsTask) {
             gui->screens().endRun(Screens::RunEnd{});
         }
@@ -616,8 +616,8 @@ TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     auto gui = std::make_shared<CountingGui>(MemoryResourceLoader());
     gui->screens().dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
     gui->screens().setScreen(VornCommand::DELETE_PROVIDER);
-    EXPECT_EQ(gui->screens().getDialog(), std::nullopt);
-    gui->screens().shutdown();
+    EXPECT_EQ(gui->screens().dialogs().getDialog(), std::nullopt);
+    gui->screens().context().shutdown();
     EXPECT_EQ(gui->asks.load(), 0);  // no current provider: nothing to delete
 
     auto other = std::make_shared<CountingGui>(MemoryResourceLoader());
@@ -626,8 +626,8 @@ TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
     other->screens().context().setCurrentProvider(provider);
     other->screens().dialogs().setDialog(std::string("<p>Remove the bank?</p>"));
     other->screens().setScreen(VornCommand::DELETE_PROVIDER);
-    EXPECT_EQ(other->screens().getDialog(), std::nullopt);
-    other->screens().shutdown();  // the task has run
+    EXPECT_EQ(other->screens().dialogs().getDialog(), std::nullopt);
+    other->screens().context().shutdown();  // the task has run
     EXPECT_EQ(other->asks.load(), 1);
 }
 

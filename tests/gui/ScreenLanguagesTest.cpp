@@ -103,11 +103,11 @@ protected:
         service->setVisibility(1);
         tables->insertOrUpdateService(service);
         tables->addBookmark(std::string("https://bank.example/"), std::string("Bank"), std::nullopt);
-        gui->screens().getTabControl()->addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/"),
+        gui->screens().tabStrip().getTabControl()->addTab()->addHistory(std::string("Bank"), std::string("https://bank.example/"),
                                                              true);
     }
     ~ScreenLanguages() override {
-        gui->screens().closeDialogsForGood();
+        gui->screens().dialogs().closeDialogsForGood();
         if (waiting.valid()) {
             waiting.wait();
         }

@@ -32,8 +32,8 @@ TEST(ScreenStateTest, StartsOnTheMainScreen) {
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     EXPECT_EQ(gui.context().getLastScreen(), VornCommand::MAIN);
     EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::DEFAULT);
-    EXPECT_EQ(gui.getDialog(), std::nullopt);
-    EXPECT_EQ(gui.getAnswer(), 0);
+    EXPECT_EQ(gui.dialogs().getDialog(), std::nullopt);
+    EXPECT_EQ(gui.dialogs().getAnswer(), 0);
     EXPECT_EQ(gui.topBar().getSearchText(), "");
     EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
     EXPECT_EQ(gui.contentAddresses().getPreAuthTime(), -1);
@@ -41,9 +41,9 @@ TEST(ScreenStateTest, StartsOnTheMainScreen) {
     EXPECT_EQ(gui.contentAddresses().getPreAuthMethod(), nullptr);
     EXPECT_EQ(gui.runPages().getProcessStatus(), std::nullopt);
     EXPECT_EQ(FactorPrompts::SELECTOR_POLL_MILLIS, 300);
-    EXPECT_EQ(gui.getByteResponse(), std::nullopt);
+    EXPECT_EQ(gui.dialogs().getByteResponse(), std::nullopt);
     EXPECT_EQ(gui.dialogs().getByteResponseCount(), 0);
-    EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
+    EXPECT_EQ(gui.dialogs().getAnswerStr(), std::nullopt);
     EXPECT_EQ(gui.context().getCurrentProvider(), nullptr);
     EXPECT_EQ(gui.context().getCurrentService(), nullptr);
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
@@ -62,7 +62,7 @@ TEST(ScreenStateTest, ResetNamesForgetsTheNamesAndClosesTheDialog) {
     gui.resetNames();
     EXPECT_EQ(gui.context().getDisplayName(), std::nullopt);
     EXPECT_EQ(gui.context().getProviderName(), std::nullopt);
-    EXPECT_EQ(gui.getDialog(), std::nullopt);
+    EXPECT_EQ(gui.dialogs().getDialog(), std::nullopt);
     EXPECT_EQ(gui.context().getButton(1), nullptr);
 }
 
@@ -103,7 +103,7 @@ TEST(ScreenStateTest, TransitionTable) {
         EXPECT_EQ(gui.context().getDisplayMode(), row.mode);
         EXPECT_EQ(gui.context().getLastScreen(), row.lastScreen);
         EXPECT_EQ(gui.context().getMainStatus().has_value(), !row.statusCleared);
-        EXPECT_EQ(gui.getDialog().has_value(), !row.dialogClosed);
+        EXPECT_EQ(gui.dialogs().getDialog().has_value(), !row.dialogClosed);
         EXPECT_EQ(gui.loads, row.loads);
         // Only the main screen keeps the address bar's text.
         EXPECT_EQ(gui.topBar().getSearchText(), row.screen == VornCommand::MAIN ? "typed" : "");
@@ -153,9 +153,9 @@ TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::BROWSER);
     gui.tabStrip().setTabControl(std::make_shared<TabControl>(&gui));
-    gui.getTabControl()->addTab();
+    gui.tabStrip().getTabControl()->addTab();
     gui.loadPage("https://b.example/");
-    const auto tab = gui.getTabControl()->getCurrent();
+    const auto tab = gui.tabStrip().getTabControl()->getCurrent();
     ASSERT_TRUE(tab->getCurrent());
     EXPECT_EQ(tab->getUrl(), std::optional<std::string>("https://b.example/"));
     EXPECT_EQ(tab->getTitle(), std::optional<std::string>("b.example/"));
@@ -453,7 +453,7 @@ TEST(ServiceEntriesTest, ReadingKeepsServicesAndStoresThemOnItsOwnThread) {
     gui.tables().insertOrUpdateService(old);
     gui.controls = {enabled, gone};
     gui.readServerCommands();
-    gui.shutdown();  // joins the store task
+    gui.context().shutdown();  // joins the store task
     EXPECT_NE(gui.tables().getServiceBySpId("mail"), nullptr);
     EXPECT_EQ(gui.tables().getServiceBySpId("mail")->getScope(), std::optional<std::string>("sp"));
     EXPECT_EQ(gui.tables().getServiceBySpId("old"), nullptr);  // deleted by the name in its record
@@ -462,7 +462,7 @@ TEST(ServiceEntriesTest, ReadingKeepsServicesAndStoresThemOnItsOwnThread) {
     TestGui unchanged;
     unchanged.controls = {gone};
     unchanged.readServerCommands();
-    unchanged.shutdown();
+    unchanged.context().shutdown();
     EXPECT_TRUE(unchanged.tables().stores().empty());  // nothing created: no store
 }
 

@@ -36,7 +36,7 @@ protected:
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
-        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().dialogs().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
     }

@@ -35,7 +35,7 @@ protected:
         prefs->setSetup(2);
         gui->setPrefsRecord(prefs);
         gui->screens().context().setPersistence(tables);
-        gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
+        gui->screens().dialogs().setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
         workflow = std::make_shared<VornUserWorkflowDevice>(WebGuiViews::screensOf(gui), std::make_shared<FakeBoards>(),

@@ -47,7 +47,7 @@ public:
     // destructor, as its own part is gone before the next one's runs.
     void close() {
         cancelDialogs();
-        shutdown();
+        context().shutdown();
     }
 
     // ---- hooks

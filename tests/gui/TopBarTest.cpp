@@ -72,7 +72,7 @@ class TopBarTest : public ::testing::Test {
 protected:
     // A tab that has been on `first` and went back from `second`.
     void tabWithForward(const std::string& first, const std::string& second) {
-        const auto tab = gui.addTab();
+        const auto tab = gui.tabStrip().addTab();
         tab->addHistory(std::string("First"), first, true);
         tab->addHistory(std::string("Second"), second, true);
         tab->switchPreviousHistory();
@@ -124,7 +124,7 @@ TEST_F(TopBarTest, ButtonsPerScreen) {
         if (row.withPage) {
             fresh.tabStrip().addTab(page);
         } else {
-            fresh.addTab();
+            fresh.tabStrip().addTab();
         }
         fresh.prefs().setSetup(row.step);
         fresh.setScreen(row.screen);
@@ -261,10 +261,10 @@ TEST_F(TopBarTest, TheAddressBarShowsTheTypedTextTheAddressOrTheFirstTitleComman
 }
 
 TEST_F(TopBarTest, TheSearchBoxKeepsTheTypedTextAndCaret) {
-    gui.addTab();
+    gui.tabStrip().addTab();
     gui.setScreen(VornCommand::MAIN);
     gui.setSearchText("bank' onfocus='x");
-    gui.setSearchPosition(4);
+    gui.topBar().setSearchPosition(4);
     const PageDom bar(gui.htmlTopBar());
     const auto* input = bar.byId("vorn-search");
     ASSERT_NE(input, nullptr);
@@ -287,7 +287,7 @@ TEST_F(TopBarTest, TabLabels) {
     titled(std::string("   "));
     titled(std::nullopt);
     titled(std::string("<script>alert(1)</script>"));
-    gui.selectTab("1");
+    gui.tabStrip().selectTab("1");
     // A page without a title of its own is named by its address.
     const std::string untitled = "site.example/";
     const auto labels = [](const PageDom& page, std::string_view cls) {
@@ -362,7 +362,7 @@ TEST_F(TopBarTest, TabLabels) {
 // none (also while it loads); "New tab" only without an address. A title the
 // page takes later replaces the address.
 TEST_F(TopBarTest, ATabIsNamedByItsTitleThenItsAddressThenNewTab) {
-    const auto empty = gui.addTab();
+    const auto empty = gui.tabStrip().addTab();
     const auto loading = gui.tabStrip().addTab(std::string("https://bank.example/login"));
     loading->addHistory(std::string("https://bank.example/login"), std::string("https://bank.example/login"), false);
     const auto loaded = gui.tabStrip().addTab(std::string("http://shop.example/"));
@@ -448,9 +448,9 @@ protected:
     std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override {
         ++reads;
         lockFree = std::async(std::launch::async, [this] {
-                       const bool got = guiMutex().try_lock();
+                       const bool got = context().guiMutex().try_lock();
                        if (got) {
-                           guiMutex().unlock();
+                           context().guiMutex().unlock();
                        }
                        return got;
                    }).get();
@@ -460,7 +460,7 @@ protected:
 
 TEST(TopBarStoreTest, TheBrowserBarReadsTheCommandsBeforeTakingTheGuiLock) {
     LockCheckingGui gui;
-    gui.addTab();  // no page yet: nothing has read the commands
+    gui.tabStrip().addTab();  // no page yet: nothing has read the commands
     gui.setScreen(VornCommand::BROWSER);
     ASSERT_EQ(gui.reads, 0);
     (void)gui.renderScreen();
@@ -471,14 +471,14 @@ TEST(TopBarStoreTest, TheBrowserBarReadsTheCommandsBeforeTakingTheGuiLock) {
 TEST_F(TopBarTest, Golden) {
     const auto tab = gui.tabStrip().addTab(std::string("https://bank.example/start"));
     tab->addHistory(std::string("Bank"), std::string("https://bank.example/start"), true);
-    gui.addTab();
-    gui.selectTab("1");
+    gui.tabStrip().addTab();
+    gui.tabStrip().selectTab("1");
     gui.tables().bookmarks.push_back(VornBrowsingEntry{"1", "https://bank.example/start", "Bank", std::nullopt, false});
     gui.readServerCommands();  // none stored: the reading sets the step, so it is set after
     gui.prefs().setSetup(2);
     gui.setScreen(VornCommand::MAIN);
     gui.setSearchText("ban");
-    gui.setSearchPosition(3);
+    gui.topBar().setSearchPosition(3);
     std::string text = gui.htmlTopBar() + "\n";
     gui.setScreen(VornCommand::BROWSER);
     text += gui.htmlTopBar() + "\n";
@@ -512,9 +512,9 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
     gui->useTabViews();
     gui->screens().readServerCommands();  // none stored: the reading sets the step, so it is set after
     gui->getPrefsRecord()->setSetup(2);
-    gui->screens().addTab()->addHistory(std::string("Alpha"), std::string("https://a.example/"), true);
-    gui->screens().addTab()->addHistory(std::string("Beta"), std::string("https://b.example/"), true);
-    gui->screens().selectTab("1");
+    gui->screens().tabStrip().addTab()->addHistory(std::string("Alpha"), std::string("https://a.example/"), true);
+    gui->screens().tabStrip().addTab()->addHistory(std::string("Beta"), std::string("https://b.example/"), true);
+    gui->screens().tabStrip().selectTab("1");
     user.mark();
     gui->screens().setScreen(VornCommand::SETTINGS);
     gui->refreshResources();
@@ -527,7 +527,7 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
         const auto tabs = strip(page);
         return tabs.size() == 2 && tabs[1].rfind("*", 0) == 0;
     }));
-    EXPECT_EQ(gui->screens().getTabControl()->getCurrentTab(), "2");
+    EXPECT_EQ(gui->screens().tabStrip().getTabControl()->getCurrentTab(), "2");
     EXPECT_EQ(gui->screens().context().getScreenType(), VornCommand::BROWSER);
     // The first tab's cross: the tab goes, the second stays current.
     const PageDom shown = user.dom();
@@ -536,8 +536,8 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
     user.mark();
     user.tapUrl(test::ScriptedUser::linkOf(*closers[0]).value());
     ASSERT_TRUE(user.waitFor([](const PageDom& page) { return strip(page).size() == 1; }));
-    EXPECT_EQ(gui->screens().getTabControl()->count(), 1);
-    EXPECT_EQ(gui->screens().getTabControl()->getCurrentTab(), "2");
+    EXPECT_EQ(gui->screens().tabStrip().getTabControl()->count(), 1);
+    EXPECT_EQ(gui->screens().tabStrip().getTabControl()->getCurrentTab(), "2");
 }
 
 }  // namespace

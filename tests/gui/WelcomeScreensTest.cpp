@@ -121,7 +121,7 @@ TEST_F(WelcomeScreensTest, ATypedNameOpensItsJoinPageAndAnEmptyOneOnlyRedraws) {
     host->waitForPageAfter("0", seen, std::chrono::seconds(30));
     ASSERT_FALSE(contentLoads().empty());
     EXPECT_EQ(contentLoads().back(), "https://bank.example/kelmar-join");
-    EXPECT_EQ(gui->screens().getAnswerStr(), std::optional<std::string>("https://bank.example/kelmar-join"));
+    EXPECT_EQ(gui->screens().dialogs().getAnswerStr(), std::optional<std::string>("https://bank.example/kelmar-join"));
 }
 
 }  // namespace

@@ -151,9 +151,9 @@ void HtmlFormController::beforeShow() {
         Log::e(TAG, "the control view", error);
     }
     if (web) {
-        if (const auto tabs = web->screens().getTabControl(); tabs && tabs->count() == 0) {
+        if (const auto tabs = web->screens().tabStrip().getTabControl(); tabs && tabs->count() == 0) {
             // The tab binding gives the tab its view; a plain tab model does not.
-            const auto tab = web->screens().addTab();
+            const auto tab = web->screens().tabStrip().addTab();
             if (tab && !tab->getBrowser()) {
                 addTab(tab);
             }
@@ -260,7 +260,7 @@ void HtmlFormController::onResume() {
     resumed_.store(true);
     handlePush();
     if (const auto web = gui()) {
-        if (const auto tabs = web->screens().getTabControl()) {
+        if (const auto tabs = web->screens().tabStrip().getTabControl()) {
             // The views of the dropped tabs go with them.
             for (const auto& [key, tab] : tabs->getTabs()) {
                 if (tab && tab->getBrowser()) {
@@ -526,7 +526,7 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
 }
 
 std::shared_ptr<Tab> HtmlFormController::tabOf(WebGuiViews& web, const CustomBrowserComponent& view) {
-    const auto tabs = web.screens().getTabControl();
+    const auto tabs = web.screens().tabStrip().getTabControl();
     const auto tabId = view.getTabId();
     return tabs && tabId ? tabs->getTab(*tabId) : nullptr;
 }

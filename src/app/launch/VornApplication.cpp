@@ -317,7 +317,7 @@ void VornApplication::applicationWillTerminate() {
     // cancel below, which the link tells the room too.
     const bool linking = gui && gui->screens().runPages().recallLink();
     if (gui) {
-        gui->screens().closeDialogsForGood();
+        gui->screens().dialogs().closeDialogsForGood();
     }
     if (const auto dialog = ModalDialog::ref.get()) {
         dialog->closeForGood();

@@ -104,7 +104,7 @@ void VornInitAction::run() {
         if (const auto host = VornApplication::getWebHost()) {
             gui->setHost(host);
         }
-        if (!gui->screens().getTabControl()) {
+        if (!gui->screens().tabStrip().getTabControl()) {
             gui->screens().tabStrip().setTabControl(std::make_shared<TabControl>(&gui->screens()));
         }
 

@@ -108,7 +108,7 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             std::shared_ptr<WebClient> client;
-            if (const auto tabs = webGui_.getTabControl()) {
+            if (const auto tabs = webGui_.tabStrip().getTabControl()) {
                 if (const auto tab = tabs->getCurrent(); tab && tab->getBrowser()) {
                     client = tab->getBrowser()->getWebClient();
                 }

@@ -29,7 +29,7 @@ Screens::Screens(ScreenBinding& binding) : binding_(binding) {}
 Screens::~Screens() {
     // Waiting dialogs end as cancelled, so their threads can be joined.
     closeOpenDialog(false);
-    shutdown();
+    context().shutdown();
 }
 
 void Screens::setMainStatus(const Text& status, const Text& /*detail*/) { context_.setMainStatus(status); }
@@ -125,7 +125,7 @@ std::int32_t Screens::setupStep() {
 void Screens::cleanup() { dialogs_.cleanup(); }
 
 void Screens::cleanButtons() {
-    std::lock_guard lock(guiMutex());
+    std::lock_guard lock(context().guiMutex());
     if (dialogs_.getDialog()) {
         Log::d(TAG, "cleanButtons: a dialog is open, its buttons stay");
         return;
@@ -191,12 +191,7 @@ std::optional<std::string> Screens::confirmGenericTransactionWithSelection(
 }
 
 std::optional<std::string> Screens::getText(const Text& header, const Text& text, const Text& value) {
-    return getText(header, text, value, false);
-}
-
-std::optional<std::string> Screens::getText(const Text& header, const Text& text, const Text& value,
-                                                  bool secret) {
-    return dialogs_.getText(header, text, value, secret);
+    return dialogs_.getText(header, text, value, false);
 }
 
 std::string Screens::htmlWorking() { return runPages_.htmlWorking(); }
@@ -241,11 +236,9 @@ bool Screens::displayStoreWait(bool waiting) {
     return runPages_.isCancelled();
 }
 
-bool Screens::recallLink() { return runPages_.recallLink(); }
-
 void Screens::resetNames() {
     {
-        std::lock_guard lock(guiMutex());
+        std::lock_guard lock(context().guiMutex());
         context().setDisplayName(std::nullopt);
         context().setProviderName(std::nullopt);
     }
@@ -278,7 +271,7 @@ OptBytes Screens::htmlNfc(const Text& title, const Text& text, const Text& /*fac
 }
 
 std::string Screens::updateDialog() {
-    std::lock_guard lock(guiMutex());
+    std::lock_guard lock(context().guiMutex());
     const std::optional<std::string> open = dialogs().getDialog();
     if (!open) {
         return std::string();
@@ -349,18 +342,8 @@ void Screens::setSearchText(std::string text) { topBar_.setSearchText(std::move(
 
 std::string Screens::htmlTabsMobile() { return tabStrip_.htmlTabsMobile(); }
 
-std::shared_ptr<Tab> Screens::addTab() { return tabStrip_.addTab(); }
-
-std::shared_ptr<Tab> Screens::selectTab(const std::string& index) { return tabStrip_.selectTab(index); }
-
-std::shared_ptr<Tab> Screens::closeTab(const std::string& index) { return tabStrip_.closeTab(index); }
-
-void Screens::browserForward() { tabStrip_.browserForward(); }
-
-void Screens::browserBack() { tabStrip_.browserBack(); }
-
 void Screens::addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
-                                      const std::optional<std::string>& icon) {
+                                const std::optional<std::string>& icon) {
     tabStrip_.addBrowserHistory(title, url, icon);
 }
 
@@ -729,7 +712,7 @@ std::string Screens::renderScreen() {
     if (context().getScreenType() == VornCommand::BROWSER) {
         (void)getServerCommands();  // the bar's page-title commands, read from the store first
     }
-    std::lock_guard lock(guiMutex());
+    std::lock_guard lock(context().guiMutex());
     std::string head = "<html><head><meta charset=\"UTF-8\" />";
     std::string rest =
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1.0, "
@@ -838,7 +821,7 @@ void Screens::wipe() {
     try {
         mainPage().setWorkspaceUrl(std::nullopt);
         setSearchText(std::string());
-        setSearchPosition(0);
+        topBar().setSearchPosition(0);
         context().setCurrentProvider(nullptr);
         context().setCurrentService(nullptr);
         if (const auto prefs = binding_.getPrefsRecord()) {
@@ -854,9 +837,9 @@ void Screens::wipe() {
         }
         context().setScreenType(VornCommand::WELCOME);
         context().setLastScreen(VornCommand::WELCOME);
-        if (const auto tabs = getTabControl()) {
+        if (const auto tabs = tabStrip().getTabControl()) {
             for (const auto& [key, tab] : tabs->getTabs()) {
-                closeTab(key);
+                tabStrip().closeTab(key);
             }
         }
     } catch (const std::exception& error) {

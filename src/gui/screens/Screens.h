@@ -92,7 +92,6 @@ public:
     // The workflow's store; without one the tables are nobody else's.
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override;
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override;
-    std::recursive_mutex& guiMutex() const { return context().guiMutex(); }
     // The settings record's name, colour and level (a new record's without one).
     VornGuiPrefs getPrefs() override;
     // The record's set-up step (0 without a record).
@@ -137,10 +136,6 @@ public:
     // not compile matches nothing.
     virtual bool checkRegex(const std::string& pattern, const std::string& text);
 
-    // Joins the background threads; later tasks are dropped.
-    void shutdown() { context_.shutdown(); }
-    const BackgroundTasks& backgroundTasks() const { return context_.backgroundTasks(); }
-
     // The state the screen groups share.
     ScreenContext& context() { return context_; }
     const ScreenContext& context() const { return context_; }
@@ -150,17 +145,7 @@ public:
     void cleanup() override;
     // Clears the names a process's display records, then the open dialog (cleanup).
     virtual void resetNames();
-    // The application ends: the open dialog is cancelled and every later one
-    // answers cancel at once, so no run waits for a user who is gone.
-    void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     DialogDesk& dialogs() { return dialogs_; }
-    std::optional<std::string> getDialog() const { return dialogs_.getDialog(); }
-    std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
-        return dialogs_.openDialog(build);
-    }
-    void cancelDialog(const std::shared_ptr<DialogTicket>& ticket) { dialogs_.cancelDialog(ticket); }
-    void setDialogSleeper(std::shared_ptr<Sleeper> sleeper) { dialogs_.setDialogSleeper(std::move(sleeper)); }
-    std::int64_t queuedDialogs() const { return dialogs_.queuedDialogs(); }
     void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
     void displayRunFailure(const Text& heading, const Text& message) override;
     void displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) override;
@@ -197,18 +182,10 @@ public:
     RunPages& runPages() { return runPages_; }
     // One line of text (DialogDesk::getText).
     virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value);
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
-    void setAnswer(std::int32_t answer) { dialogs_.setAnswer(answer); }
-    std::int32_t getAnswer() const { return dialogs_.getAnswer(); }
-    void setAnswerStr(std::optional<std::string> text) { dialogs_.setAnswerStr(std::move(text)); }
-    std::optional<std::string> getAnswerStr() const { return dialogs_.getAnswerStr(); }
-    OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
     // Empties both registries, unless a dialog is open (its buttons stay).
     void cleanButtons() override;
     // The spinner shown while a run works (display mode AUTH).
     virtual std::string htmlWorking();
-    // Recalls the local link under way; false when none is.
-    bool recallLink();
     // The result of a run: a check mark for Green and Orange, else an
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run to where the run started.
@@ -225,8 +202,6 @@ public:
 
     // ---- the QR codes and picture keyboards (CodeScreens), the local
     // factors' prompts (FactorPrompts)
-    // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
-    static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void hideQRCode() override;
     // The scan screen gives way to the one before it (MYVORN, else MAIN),
@@ -260,7 +235,6 @@ public:
     // The bar on top of every page (TopBar::htmlTopBar).
     virtual std::string htmlTopBar();
     void setSearchText(std::string text) override;
-    void setSearchPosition(std::int32_t position) { topBar_.setSearchPosition(position); }
     // The tab strip for a phone's layout (TabStrip).
     virtual std::string htmlTabsMobile();
     // The first screens of a new installation: a greeting, then the name of
@@ -272,15 +246,10 @@ public:
     // when building fails.
     virtual std::string updateDialog();
     // The browsing history and the saved tabs (TabStrip).
-    std::shared_ptr<TabControl> getTabControl() const { return tabStrip_.getTabControl(); }
     virtual std::optional<std::string> findUrl(const std::string& text);
+    // A page that loaded, handed on to the browsing history (TabStrip).
     virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                    const std::optional<std::string>& icon);
-    std::shared_ptr<Tab> addTab();
-    std::shared_ptr<Tab> selectTab(const std::string& index);
-    std::shared_ptr<Tab> closeTab(const std::string& index);
-    void browserForward();
-    void browserBack();
     // The page's style sheet and script as links.
     static std::string linkedStyle();
     static std::string linkedJs();

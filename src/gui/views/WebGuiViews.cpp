@@ -129,7 +129,7 @@ void WebGuiViews::close() {
     }
     unbind(host);
     screens_->cleanup();  // a thread waiting in a dialog gets its answer and can end
-    screens_->shutdown();
+    screens_->context().shutdown();
     std::shared_ptr<VornCoreEnv> env;
     {
         std::lock_guard lock(envMutex_);
@@ -244,7 +244,7 @@ bool WebGuiViews::decideControl(const std::string& url) {
 }
 
 std::shared_ptr<WebClient> WebGuiViews::contentClient(const WebHost::ViewId& view) {
-    if (const auto tabs = screens_->getTabControl()) {
+    if (const auto tabs = screens_->tabStrip().getTabControl()) {
         if (const auto tab = tabs->getTab(view); tab && tab->getBrowser()) {
             if (auto client = tab->getBrowser()->getWebClient()) {
                 return client;
@@ -456,7 +456,7 @@ void WebGuiViews::showLocalPage(const std::string& address, const std::string& h
     const bool guide = address == "https://" + screens_->context().getSupportAddress();
     const std::string title =
         resText(screens_->context().getVornRes(), guide ? &VornRes::get_guide : &VornRes::get_menu_opensource);
-    if (const auto tabs = screens_->getTabControl()) {
+    if (const auto tabs = screens_->tabStrip().getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
             tab->addHistory(title.empty() ? pageTitle(html) : std::optional<std::string>(title), address, true);
         }

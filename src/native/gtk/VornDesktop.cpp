@@ -619,7 +619,7 @@ void VornDesktop::probePages() {
             out << "shown: " << shownContent.value_or("null") << "\n";
             // The tabs as the interface holds them, in their order.
             std::string tabs = "[";
-            if (const auto set = gui ? gui->screens().getTabControl() : nullptr) {
+            if (const auto set = gui ? gui->screens().tabStrip().getTabControl() : nullptr) {
                 for (const auto& [key, tab] : set->getTabs()) {
                     tabs += std::string(tabs.size() > 1 ? ", " : "") + "{\"key\": \"" + HtmlText::scriptString(key) +
                             "\", \"url\": \"" + HtmlText::scriptString(tab->getUrl().value_or("")) +

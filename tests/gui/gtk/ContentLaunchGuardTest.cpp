@@ -226,10 +226,10 @@ TEST_F(ContentLaunchGuard, HiddenLaunchFramesOfASelfReloadingPageStartNoLogin) {
     EXPECT_EQ(log_->count("launch refused"), log_->count(DECIDED));
     EXPECT_EQ(guard_->logins(), 0u);
     EXPECT_EQ(guard_->tasks(), 0) << "no login task was even queued";
-    EXPECT_LE(guard_->gui().screens().backgroundTasks().threads(), BackgroundTasks::WORKERS);
+    EXPECT_LE(guard_->gui().screens().context().backgroundTasks().threads(), BackgroundTasks::WORKERS);
     EXPECT_LE(processThreads(), before + BackgroundTasks::WORKERS + ENGINE_SLACK);
-    EXPECT_EQ(guard_->gui().screens().queuedDialogs(), 0);
-    EXPECT_FALSE(guard_->gui().screens().getDialog());
+    EXPECT_EQ(guard_->gui().screens().dialogs().queuedDialogs(), 0);
+    EXPECT_FALSE(guard_->gui().screens().dialogs().getDialog());
     EXPECT_EQ(guard_->gui().screens().context().getScreenType(), VornCommand::MAIN);
     EXPECT_FALSE(log_->secretLogged());
     show("/quiet");  // ends the reloads
@@ -265,7 +265,7 @@ TEST_F(ContentLaunchGuard, AClickOnALaunchLinkStartsOneLoginAndASecondClickWhile
     settle();
     EXPECT_EQ(guard_->logins(), 1u);
     EXPECT_EQ(guard_->tasks(), 1);
-    EXPECT_LE(guard_->gui().screens().queuedDialogs(), DialogQueue::MAX_WAITING);
+    EXPECT_LE(guard_->gui().screens().dialogs().queuedDialogs(), DialogQueue::MAX_WAITING);
     EXPECT_FALSE(log_->secretLogged());
 
     guard_->client(0).open();

@@ -693,9 +693,9 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              // The join that the field's confirm starts, run here to its end, so that
              // its pages and the tab's layout are asked for before the failure
              // comes: a load's failure only ever follows the load.
-             gui_->screens().setAnswerStr(std::string("nosuchworkspace.invalid"));
+             gui_->screens().dialogs().setAnswerStr(std::string("nosuchworkspace.invalid"));
              gui_->screens().mainPage().workspaceJoin();
-             ASSERT_EQ(gui_->screens().getAnswerStr(), std::optional<std::string>("https://nosuchworkspace.invalid/kelmar-join"));
+             ASSERT_EQ(gui_->screens().dialogs().getAnswerStr(), std::optional<std::string>("https://nosuchworkspace.invalid/kelmar-join"));
              WebHost::LoadError error;
              error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
              error.url = "https://nosuchworkspace.invalid/kelmar-join";
@@ -711,7 +711,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         // Six tabs: each label readable, the buttons where they were.
         {"six-tabs",
          [this] {
-             const auto tabs = gui_->screens().getTabControl();
+             const auto tabs = gui_->screens().tabStrip().getTabControl();
              for (int i = 1; i <= 6; ++i) {
                  const auto tab = tabs->addTab();
                  tab->addHistory("A page with a long title number " + std::to_string(i),
@@ -943,7 +943,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          BUTTON_ZERO, nullptr},
         {"tab-list",
          [&] {
-             gui_->screens().getTabControl()->addTab()->addHistory(std::string("A page"), std::string("https://a.example/"), true);
+             gui_->screens().tabStrip().getTabControl()->addTab()->addHistory(std::string("A page"), std::string("https://a.example/"), true);
              render(VornCommand::TABS_MOBILE);
          },
          "document.querySelector('.tab-item--active') !== null",

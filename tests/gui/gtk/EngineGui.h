@@ -30,7 +30,7 @@ inline std::shared_ptr<WebGuiViews> engineGui(const std::shared_ptr<GtkWebHost>&
         VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui->setPrefsRecord(prefs);
     gui->screens().context().setPersistence(std::make_shared<FakeTables>());
-    gui->screens().setDialogSleeper(std::make_shared<YieldSleeper>());
+    gui->screens().dialogs().setDialogSleeper(std::make_shared<YieldSleeper>());
     gui->setHost(host);
     return gui;
 }

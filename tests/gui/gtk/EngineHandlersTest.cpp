@@ -103,7 +103,7 @@ protected:
     }
     ~EngineHandlersTest() override {
         gui_.cancelDialogs();
-        gui_.shutdown();
+        gui_.context().shutdown();
         host_->setNavigationHandler(nullptr);
         host_->setPageLoadedHandler(nullptr);
     }
@@ -165,10 +165,10 @@ TEST_F(EngineHandlersTest, AnAnswerFromAContentPageDuringADialogIsRefusedAndTheD
     show("/answer");
     auto answer = std::async(std::launch::async, [&] { return gui_.verifyDialog(std::optional<std::string>("Pay?"), std::optional<std::string>("Shop")); });
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!gui_.getDialog() && std::chrono::steady_clock::now() < deadline) {
+    while (!gui_.dialogs().getDialog() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
-    ASSERT_TRUE(gui_.getDialog());
+    ASSERT_TRUE(gui_.dialogs().getDialog());
     // Clicked by the user, so that only the open dialog refuses it.
     test::RealInput input(*host_, "1");
     ASSERT_TRUE(input.showContentAlone(400, 120));
@@ -177,7 +177,7 @@ TEST_F(EngineHandlersTest, AnAnswerFromAContentPageDuringADialogIsRefusedAndTheD
     // The decision was made on the engine's thread before this returns.
     host_->runOnUiThreadAndWait([] {});
     EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
-    EXPECT_EQ(gui_.getAnswer(), 0);
+    EXPECT_EQ(gui_.dialogs().getAnswer(), 0);
     EXPECT_EQ(host_->getUrl("1"), std::optional<std::string>(page_.url("/answer")));
     gui_.cancelDialogs();
     EXPECT_EQ(answer.get(), 0);

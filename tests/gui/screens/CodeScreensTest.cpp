@@ -26,7 +26,7 @@ public:
 // The code screens with the typed code's form recorded.
 class CodeGui : public test::ValuesGui {
 public:
-    CodeGui() { setDialogSleeper(std::make_shared<YieldingSleeper>()); }
+    CodeGui() { dialogs().setDialogSleeper(std::make_shared<YieldingSleeper>()); }
     ~CodeGui() override { close(); }
     void takeCode(const std::string& text) override { taken.push_back(text); }
     std::vector<std::string> taken;
@@ -69,7 +69,7 @@ TEST(CodeScreensTest, TheCodeCardShowsItsTextEscapedAndItsCancelRunsTheCallersAc
     CodeGui gui;
     int cancelled = 0;
     gui.codes().displayQRCode(std::string("kelmar://x?<b>"), [&] { ++cancelled; });
-    const auto dialog = gui.getDialog();
+    const auto dialog = gui.dialogs().getDialog();
     ASSERT_TRUE(dialog);
     EXPECT_NE(dialog->find("<p class='qr-text' id='qr-text'>kelmar://x?&lt;b&gt;</p>"), std::string::npos);
     EXPECT_EQ(dialog->find("<b>"), std::string::npos);
@@ -86,8 +86,8 @@ TEST(CodeScreensTest, OnTheLinkScreenTheCodeIsTheReplicasAndItsCancelOpensTheLin
     gui.context().setLastScreen(VornCommand::MYVORN);
     int cancelled = 0;
     gui.codes().displayQRCode(std::string("replica-code"), [&] { ++cancelled; });
-    ASSERT_TRUE(gui.getDialog());
-    EXPECT_NE(gui.getDialog()->find("replica-code"), std::string::npos);
+    ASSERT_TRUE(gui.dialogs().getDialog());
+    EXPECT_NE(gui.dialogs().getDialog()->find("replica-code"), std::string::npos);
     EXPECT_EQ(gui.context().getButton(1), nullptr);  // no Scan here
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::AUTH);
 

@@ -30,7 +30,7 @@ public:
 // reading is cancelled, as the device's reader does.
 class NfcGui : public test::TestGui {
 public:
-    NfcGui() { setDialogSleeper(std::make_shared<YieldingSleeper>()); }
+    NfcGui() { dialogs().setDialogSleeper(std::make_shared<YieldingSleeper>()); }
     ~NfcGui() override {
         hold(std::nullopt);  // a reader still waiting gives up
         close();
@@ -99,8 +99,8 @@ TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
             return gui.prompts().htmlNfc(std::string("Your card"), std::string("Hold it to the phone"));
         });
         gui.waitForRefreshAfter(before);
-        ASSERT_TRUE(gui.getDialog());
-        EXPECT_NE(gui.getDialog()->find("Hold it to the phone"), std::string::npos);
+        ASSERT_TRUE(gui.dialogs().getDialog());
+        EXPECT_NE(gui.dialogs().getDialog()->find("Hold it to the phone"), std::string::npos);
         EXPECT_EQ(gui.context().getScreenType(), VornCommand::AUTH);
         if (row.userCancels) {
             gui.processControlUrl("http://vorndirective?button=0");
@@ -111,7 +111,7 @@ TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
         EXPECT_EQ(given.get(), row.given);
         EXPECT_EQ(gui.reads(), 1);  // one reading per prompt
         EXPECT_EQ(gui.cancels(), row.cancels);
-        EXPECT_EQ(gui.getDialog(), std::nullopt);
+        EXPECT_EQ(gui.dialogs().getDialog(), std::nullopt);
         EXPECT_EQ(gui.context().getScreenType(), VornCommand::SETTINGS);
     }
 }

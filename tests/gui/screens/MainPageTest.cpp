@@ -23,8 +23,8 @@ class JoinGui : public ScreenGui {
 public:
     JoinGui() {
         getPrefsRecord()->setSetup(0);
-        addTab();
-        setAnswerStr(std::string("bank.example"));
+        tabStrip().addTab();
+        dialogs().setAnswerStr(std::string("bank.example"));
         mainPage().workspaceJoin();
     }
     ~JoinGui() override { close(); }
@@ -58,7 +58,7 @@ TEST(MainPageTest, TheJoinUnderWayIsTheOnlyOneItsHostsFailureSendsBack) {
         SCOPED_TRACE(row.name);
         JoinGui gui;
         ASSERT_EQ(gui.loads, std::vector<std::string>{"https://bank.example/kelmar-join"});
-        ASSERT_EQ(gui.getTabControl()->getCurrent()->getUrl(), std::optional<std::string>("https://bank.example/kelmar-join"));
+        ASSERT_EQ(gui.tabStrip().getTabControl()->getCurrent()->getUrl(), std::optional<std::string>("https://bank.example/kelmar-join"));
         gui.getPrefsRecord()->setSetup(row.setup);
 
         EXPECT_EQ(gui.mainPage().workspaceJoinFailed(row.host, "(refused)"), row.sentBack);
@@ -69,7 +69,7 @@ TEST(MainPageTest, TheJoinUnderWayIsTheOnlyOneItsHostsFailureSendsBack) {
                                                         "bank.example") +
                                        " (refused)");
             EXPECT_EQ(gui.field(), "bank.example");
-            EXPECT_EQ(gui.getTabControl()->getCurrent()->getUrl(), std::nullopt);
+            EXPECT_EQ(gui.tabStrip().getTabControl()->getCurrent()->getUrl(), std::nullopt);
             // Told once: the join is over.
             EXPECT_FALSE(gui.mainPage().workspaceJoinFailed(row.host, "(refused)"));
         } else {
@@ -88,7 +88,7 @@ TEST(MainPageTest, BackFromTheWorkspaceForgetsTheFailureAndANewJoinStartsClean) 
     EXPECT_EQ(gui.error(), std::nullopt);
     EXPECT_EQ(gui.field(), "");
 
-    gui.setAnswerStr(std::string("team.example"));
+    gui.dialogs().setAnswerStr(std::string("team.example"));
     gui.mainPage().workspaceJoin();
     EXPECT_EQ(gui.error(), std::nullopt);
     EXPECT_FALSE(gui.mainPage().workspaceJoinFailed("bank.example", "(refused)"));

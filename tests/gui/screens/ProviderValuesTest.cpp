@@ -115,7 +115,7 @@ TEST(SiteCertificateTest, FirstOfTwoMatchingCommandsIsChecked) {
     gui.add("two", {method(CommandType::VALIDATE, "https://bank.example/")})->setCertificate(Base64::encode(OTHER_DER));
     gui.pageCertificate = SERVER_DER;
     EXPECT_TRUE(gui.contentAddresses().checkSiteCertificate(std::string("https://bank.example/")));
-    std::lock_guard lock(gui.guiMutex());
+    std::lock_guard lock(gui.context().guiMutex());
     EXPECT_EQ(gui.contentAddresses().authCertificates().at("bank.example"), Base64::encode(SERVER_DER));
 }
 

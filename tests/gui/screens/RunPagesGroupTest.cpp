@@ -64,7 +64,7 @@ TEST_F(RunPagesGroupTest, AFailedRunTellsTheStrongestTextItHas) {
             // The working page's Cancel, without a link: it cuts the run off.
             HtmlButton::Action cancel;
             {
-                std::lock_guard lock(gui->screens().guiMutex());  // no page render between
+                std::lock_guard lock(gui->screens().context().guiMutex());  // no page render between
                 ASSERT_NE(run().htmlWorking().find("working-cancel"), std::string::npos);
                 cancel = gui->screens().context().getButton(0)->getAction();
             }

@@ -286,7 +286,7 @@ TEST_F(SettingsScreensTest, TheConfirmButtonStoresTheTypedName) {
     ASSERT_TRUE(confirm.has_value());
     EXPECT_EQ(*confirm, "sendText();");
     gui.processControlUrl("http://vorndirective?textresult=Kitchen%20tablet");
-    gui.shutdown();  // the name task has run
+    gui.context().shutdown();  // the name task has run
     EXPECT_EQ(gui.prefs().getAppName(), std::optional<std::string>("Kitchen tablet"));
     EXPECT_EQ(gui.settings().getName(), "Kitchen tablet");
 }
@@ -498,7 +498,7 @@ TEST_F(SettingsFlowTest, TheMenuOpensTheSettingsWhereTheNameIsChanged) {
     user.mark();
     user.sendText("Living room");
     ASSERT_TRUE(user.waitForId("settings-page-2"));
-    gui->screens().shutdown();  // the name task has run
+    gui->screens().context().shutdown();  // the name task has run
     EXPECT_EQ(gui->getPrefsRecord()->getAppName(), std::optional<std::string>("Living room"));
     // No page in the tab: the way back is the main screen.
     user.mark();

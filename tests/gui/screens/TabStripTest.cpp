@@ -37,9 +37,9 @@ TEST(TabStripTest, TheTabSetIsTheStripsAndThePagesLoadIntoItsCurrentTab) {
     const auto tabs = std::make_shared<TabControl>(&gui);
     gui.tabStrip().setTabControl(tabs);
     EXPECT_EQ(gui.tabStrip().getTabControl(), tabs);
-    EXPECT_EQ(gui.getTabControl(), tabs);
+    EXPECT_EQ(gui.tabStrip().getTabControl(), tabs);
 
-    gui.addTab();
+    gui.tabStrip().addTab();
     gui.loadPage("https://mail.example/inbox");
     ASSERT_NE(tabs->getCurrent(), nullptr);
     EXPECT_EQ(tabs->getCurrent()->getUrl(), std::optional<std::string>("https://mail.example/inbox"));

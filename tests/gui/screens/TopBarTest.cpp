@@ -23,18 +23,18 @@ TEST(AddressBarTest, EveryChangeOfTheTabSetClearsTheTypedTextOnly) {
         std::function<void(ScreenGui&)> change;
     };
     const Row rows[] = {
-        {"a new tab", [](ScreenGui& gui) { gui.addTab(); }},
+        {"a new tab", [](ScreenGui& gui) { gui.tabStrip().addTab(); }},
         {"a new tab with a page", [](ScreenGui& gui) { gui.tabStrip().addTab(std::string("https://mail.example/")); }},
         {"a shadow tab", [](ScreenGui& gui) { gui.tabStrip().addShadowTab("https://mail.example/"); }},
-        {"a selected tab", [](ScreenGui& gui) { gui.selectTab("0"); }},
-        {"a closed tab", [](ScreenGui& gui) { gui.closeTab("0"); }},
+        {"a selected tab", [](ScreenGui& gui) { gui.tabStrip().selectTab("0"); }},
+        {"a closed tab", [](ScreenGui& gui) { gui.tabStrip().closeTab("0"); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ScreenGui gui;
         gui.tabStrip().addTab(std::string("https://shop.example/"));
         gui.setSearchText("typed words");
-        gui.setSearchPosition(5);
+        gui.topBar().setSearchPosition(5);
         ASSERT_EQ(gui.topBar().getSearchText(), "typed words");
         ASSERT_NE(gui.topBar().htmlTopBar().find("value='typed words'"), std::string::npos);
 

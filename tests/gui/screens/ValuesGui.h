@@ -35,7 +35,7 @@ public:
         setServerCommands(commands_);
         previousClock_ = VornCoreSystemIO::ref.get();
         VornCoreSystemIO::ref.set(clock);
-        setDialogSleeper(std::make_shared<DeskAnswers>(*this));
+        dialogs().setDialogSleeper(std::make_shared<DeskAnswers>(*this));
     }
     ~ValuesGui() override {
         close();
