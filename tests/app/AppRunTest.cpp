@@ -177,7 +177,7 @@ protected:
     void scanAndConfirm(const std::string& code) {
         NativeLookup::registerInterface(IQRNativeCalls::NAME,
                                         [code] { return std::make_shared<FakeScanner>(code); });
-        confirmUntilTheEnd([] { VornApplication::getWebGui()->startScan(); });
+        confirmUntilTheEnd([] { VornApplication::getWebGui()->screens().codes().startScan(); });
     }
     // The user types a code's text into the settings' entry for it.
     void typeCode(const std::string& text) {
@@ -316,7 +316,7 @@ TEST_F(AppRunTest, APictureThatHoldsNoLaunchTextSaysSoAndStartsNothing) {
             return std::make_shared<FakeScanner>(row.text, row.ending);
         });
         user->mark();
-        VornApplication::getWebGui()->startScan();
+        VornApplication::getWebGui()->screens().codes().startScan();
         ASSERT_TRUE(user->waitForText(row.said));
         user->tapText(res->get_ok().value_or("OK"));
         display->joinThreads();
@@ -340,7 +340,7 @@ TEST_F(AppRunTest, APickedPictureKeepsTheWindowAndACancelledChoiceEndsTheScan) {
         return std::make_shared<FakeScanner>("", IQRNativeCalls::CANCELLED, false);
     });
     const auto seen = logged(HtmlFormController::TAG).size();
-    VornApplication::getWebGui()->startScan();
+    VornApplication::getWebGui()->screens().codes().startScan();
     const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
     while (VornApplication::getWebGui()->screens().context().getScreenType() == VornCommand::SCAN &&
            std::chrono::steady_clock::now() < deadline) {
@@ -550,7 +550,7 @@ TEST_F(AppRunTest, WhileALoginRunsTheLaunchesOfEveryChannelAreRefusedAndTheScree
     NativeLookup::registerInterface(IQRNativeCalls::NAME, [code = first.callback] {
         return std::make_shared<FakeScanner>(code);
     });
-    VornApplication::getWebGui()->startScan();
+    VornApplication::getWebGui()->screens().codes().startScan();
     while (refused("scanned") == 0 && logins() == 1 && std::chrono::steady_clock::now() < deadline) {
         flush();
     }
@@ -693,7 +693,7 @@ TEST_F(LaunchTextBounds, OverTheBoundNoChannelStartsALogin) {
 
     NativeLookup::registerInterface(IQRNativeCalls::NAME, [over] { return std::make_shared<FakeScanner>(over); });
     user->mark();
-    VornApplication::getWebGui()->startScan();
+    VornApplication::getWebGui()->screens().codes().startScan();
     toldAndDismissed();
 
     typeCode(over);

@@ -182,12 +182,19 @@ TEST_F(BindingTest, TheLayoutFollowsEachDisplayMode) {
                                            {DisplayMode::AUTH, 1000, 0},
                                            {DisplayMode::DEFAULT, 1000, 0}}) {
         SCOPED_TRACE(row.mode.name());
-        gui.setDisplayMode(row.mode);
+        gui.screens().context().setDisplayMode(gui, row.mode);
         EXPECT_EQ(gui.screens().context().getDisplayMode(), row.mode);
         EXPECT_EQ(host->getLayout().controlHeight(), row.control);
         EXPECT_EQ(host->getLayout().shownContentHeight(), row.content);
     }
+    gui.screens().context().setDisplayMode(gui, DisplayMode::BROWSER);
+    gui.screens().context().hideBrowser(gui);
+    EXPECT_EQ(host->getLayout().controlHeight(), 1000);
+    EXPECT_EQ(gui.screens().context().getDisplayMode(), DisplayMode::DEFAULT);
+    // The binding alone only shows a mode; the screens keep theirs.
     gui.setDisplayMode(DisplayMode::BROWSER);
+    EXPECT_EQ(host->getLayout().controlHeight(), 300);
+    EXPECT_EQ(gui.screens().context().getDisplayMode(), DisplayMode::DEFAULT);
     gui.hideBrowser();
     EXPECT_EQ(host->getLayout().controlHeight(), 1000);
 }

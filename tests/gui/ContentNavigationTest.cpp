@@ -191,7 +191,7 @@ TEST(ContentNavigationTest, MainAndScanFromAContentPage) {
     tab->addHistory(std::string("t"), std::string("https://bank.example/a"), true);
     gui.tabStrip().setTabControl(tabs);
     gui.setScreen(VornCommand::BROWSER);
-    gui.setDisplayMode(DisplayMode::BROWSER);
+    gui.context().setDisplayMode(gui, DisplayMode::BROWSER);
 
     const WebGuiAction main = gui.processContentUrl("http://vorndirective?command=main");
     EXPECT_EQ(main.getActionType()->toString(), "NTD");
@@ -203,6 +203,9 @@ TEST(ContentNavigationTest, MainAndScanFromAContentPage) {
     EXPECT_EQ(scan.getActionType()->toString(), "EMPTY");
     EXPECT_EQ(scan.getUrl(), "");
     EXPECT_EQ(gui.scans, 1);
+    // The scan screen is the screens' own, whatever the binding does.
+    EXPECT_EQ(gui.context().getScreenType(), VornCommand::SCAN);
+    EXPECT_EQ(gui.context().getDisplayMode(), DisplayMode::DEFAULT);
 }
 
 TEST(ContentNavigationTest, NoContentDirectiveWhileADialogIsOpen) {

@@ -198,7 +198,7 @@ TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
         TestGui gui;
         gui.setScreen(row.screen);
         if (row.mode) {
-            gui.setDisplayMode(*row.mode);
+            gui.context().setDisplayMode(gui, *row.mode);
         }
         const auto ticket = row.dialog ? gui.dialogs().openDialog([] { return std::string("<p>q</p>"); }) : nullptr;
         const int before = gui.refreshes();

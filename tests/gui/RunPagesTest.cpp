@@ -452,7 +452,7 @@ TEST_F(RunPagesTest, AMissingStatusBecomesEmptyAndStaysSo) {
 
 TEST_F(RunPagesTest, TheWorkingPageSpinsInAuthModeWithoutButtons) {
     gui->screens().context().addButton("stale", 7, nullptr, std::nullopt);
-    gui->setDisplayMode(DisplayMode::DEFAULT);
+    gui->screens().context().setDisplayMode(*gui, DisplayMode::DEFAULT);
     const std::string html = gui->screens().htmlWorking();
     EXPECT_EQ(gui->screens().context().getDisplayMode(), DisplayMode::AUTH);
     EXPECT_EQ(gui->screens().context().getButton(7), nullptr);

@@ -95,7 +95,7 @@ TEST(ScreenStateTest, TransitionTable) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.screen.toString());
         ScreenGui gui;
-        gui.setDisplayMode(DisplayMode::MYVORN);  // shows which screens set a mode
+        gui.context().setDisplayMode(gui, DisplayMode::MYVORN);  // shows which screens set a mode
         gui.setMainStatus(std::string("status"));
         gui.setSearchText("typed");
         gui.dialogs().setDialog(std::string("<p>note</p>"));
@@ -124,12 +124,12 @@ TEST(ScreenStateTest, StoppingTheScanReturnsByTheLastScreen) {
     TestGui gui;
     gui.setScreen(VornCommand::MYVORN);
     gui.setScreen(VornCommand::SCAN);
-    gui.stopScan();
+    gui.codes().stopScan();
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);
     gui.setScreen(VornCommand::BACKUP);
     gui.setScreen(VornCommand::SCAN);
     const int refreshes = gui.refreshes();
-    gui.stopScan();
+    gui.codes().stopScan();
     EXPECT_EQ(gui.context().getLastScreen(), VornCommand::MAIN);  // the home page sets it back
     EXPECT_GT(gui.refreshes(), refreshes);
     EXPECT_EQ(gui.loads.back(), "https://home.example/vornsPage");

@@ -23,8 +23,8 @@ public:
     // Only kept: the screens are built after this part.
     explicit TestBinding(Screens& screens) : screens_(screens) {}
 
-    void setDisplayMode(DisplayMode mode) override { screens_.context().storeDisplayMode(mode); }
-    void hideBrowser() override { setDisplayMode(DisplayMode::DEFAULT); }
+    void setDisplayMode(DisplayMode /*mode*/) override {}
+    void hideBrowser() override {}
     void clearContentCache() override {}
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
     std::optional<std::string> getLastUrl() override { return screens_.contentAddresses().getLastUrl(); }
@@ -35,7 +35,7 @@ public:
     OptBytes seenBluetoothDevice(const std::optional<std::string>& /*expectedDigest*/) override { return std::nullopt; }
     OptBytes verifyNfc() override { return std::nullopt; }
     void cancelVerifyNfc() override {}
-    void startScan() override { screens_.codes().startScan(); }
+    void startScan() override {}
     void takeCode(const std::string& text) override { CodeScreens::takeCode(text); }
     bool hasPhoneLayout() override { return false; }
     std::string getVersion() override { return std::string(); }
@@ -47,7 +47,7 @@ public:
     void browserReload() override {}
     std::optional<std::string> getBrowserIcon() override { return std::nullopt; }
     void editControls() override {}
-    void stopScan() override { screens_.endScanScreen(); }
+    void stopScan() override {}
     void displayLoading() override {}
     void stopBrowserActions() override {}
     void browserBookmark() override {}

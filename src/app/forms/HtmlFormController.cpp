@@ -824,7 +824,7 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
     // user did not pick (its chooser cancelled) ends the scan the same way.
     if (action->getStatus() == 2 || (action->getStatus() == IQRNativeCalls::CANCELLED && !qr->showsPreview())) {
         if (const auto web = gui()) {
-            web->stopScan();
+            web->screens().codes().stopScan();
             web->screens().setScreen(VornCommand::MAIN);
             web->refreshResources();
         }
@@ -850,7 +850,7 @@ void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason
     if (!web) {
         return;
     }
-    web->stopScan();
+    web->screens().codes().stopScan();
     const auto res = web->screens().context().getVornRes();
     const auto text = [&](std::optional<std::string> (VornRes::*getter)() const) {
         return res ? ((*res).*getter)() : std::nullopt;

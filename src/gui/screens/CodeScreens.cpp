@@ -51,7 +51,7 @@ void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancel
         return;
     }
     const OptBytes png = generateQRCode(qrText.value_or(std::string()));
-    binding_.setDisplayMode(DisplayMode::AUTH);
+    context_.setDisplayMode(binding_, DisplayMode::AUTH);
     flow_.setScreen(VornCommand::AUTH);
     {
         std::lock_guard lock(context_.guiMutex());
@@ -65,7 +65,7 @@ void CodeScreens::displayQRCode(const Text& qrText, std::function<void()> cancel
                 cancelAction();
             }
             binding_.invokeLater([this] {
-                binding_.startScan();
+                startScan();
                 binding_.refreshResources();
             });
         });
@@ -88,7 +88,7 @@ std::string CodeScreens::qrTextMarkup(const Text& qrText) {
 void CodeScreens::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
     Log::d(TAG, "displayReplicaQrCode");
     const OptBytes png = generateQRCode(qrText.value_or(std::string()));
-    binding_.setDisplayMode(DisplayMode::AUTH);
+    context_.setDisplayMode(binding_, DisplayMode::AUTH);
     context_.setScreenType(VornCommand::AUTH);
     context_.setLastScreen(VornCommand::MYVORN);
     {
@@ -118,8 +118,15 @@ void CodeScreens::hideQRCode() {
 
 void CodeScreens::startScan() {
     Log::d(TAG, "startScan called");
-    binding_.setDisplayMode(DisplayMode::DEFAULT);
+    context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
     flow_.setScreen(VornCommand::SCAN);
+    binding_.startScan();
+}
+
+void CodeScreens::stopScan() {
+    binding_.stopScan();
+    flow_.setScreen(context_.getLastScreen() == VornCommand::MYVORN ? VornCommand::MYVORN : VornCommand::MAIN);
+    binding_.refreshResources();
 }
 
 void CodeScreens::enterCode() {

@@ -34,8 +34,8 @@ public:
     using Text = std::optional<std::string>;
 
     // The story and the keyboard are read and changed under the screens' GUI lock.
-    // The codes' dialogs are the dialog desk's; the scan and the typed code
-    // go to the binding.
+    // The codes' dialogs are the dialog desk's; the device's scan and the
+    // typed code go to the binding.
     CodeScreens(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs)
         : context_(context), binding_(binding), flow_(flow), dialogs_(dialogs) {}
 
@@ -52,7 +52,12 @@ public:
     // The shown code's text beside its picture (escaped).
     static std::string qrTextMarkup(const Text& qrText);
     void hideQRCode();
+    // A scan begins: the scan screen shows (in the default mode), then the
+    // binding starts the device's scan. Its end: the binding ends the
+    // device's scan, then the screen before it (MYVORN, else MAIN) is drawn
+    // again.
     void startScan();
+    void stopScan();
     // The scan screen of a window without a camera view: where the picture is asked for.
     std::string htmlScanning();
     // The code's text typed in (or pasted) in place of scanning its picture,

@@ -1,6 +1,7 @@
 // ContentAddresses: the content-URL filter, pushed commands on content pages, pre-authentication, site certificates.
 #include "gui/screens/ContentAddresses.h"
 
+#include "gui/screens/CodeScreens.h"
 #include "gui/screens/ControlAddresses.h"
 #include "gui/screens/DialogDesk.h"
 #include "gui/screens/ProviderValues.h"
@@ -124,7 +125,7 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
     if (directive->has("command")) {
         const auto command = VornCommand::create(directive->get("command"));
         if (command == VornCommand::SCAN) {
-            binding_.startScan();
+            codes_.startScan();
             binding_.refreshResources();
             action.setActionType(WebGuiActionType::EMPTY);
         } else if (command == VornCommand::MAIN) {
@@ -133,7 +134,7 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
                     tab->clear();
                 }
             }
-            binding_.hideBrowser();
+            context_.hideBrowser(binding_);
             flow_.setScreen(VornCommand::MAIN);
             binding_.refreshResources();
         } else {
@@ -548,12 +549,12 @@ bool ContentAddresses::checkCertificate(const std::string& url, const ServerComm
         certificateFailedUrl_ = url;
     }
     flow_.setScreen(VornCommand::AUTH);
-    binding_.setDisplayMode(DisplayMode::DEFAULT);
+    context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
     binding_.refreshResources();
     binding_.clearContentCache();
     binding_.invokeLater([this] {
         dialogs_.errorBlockingDialog(context_.getVornRes() ? context_.getVornRes()->get_certificate_error() : std::nullopt);
-        binding_.setDisplayMode(DisplayMode::DEFAULT);
+        context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
         flow_.setScreen(VornCommand::MAIN);
         binding_.refreshResources();
         checkingCertificate().store(0);

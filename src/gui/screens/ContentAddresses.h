@@ -24,6 +24,7 @@ class RE2;
 }
 
 namespace vorn {
+class CodeScreens;
 class ControlAddresses;
 class DialogDesk;
 class ProviderValues;
@@ -53,13 +54,16 @@ public:
     // The pre-authentication and the certificates are read and changed under
     // the screens' GUI lock; a typed address is opened as the control view
     // does, a login page's values come from the provider values, a failed
-    // certificate check is told by the dialog desk.
+    // certificate check is told by the dialog desk, a scan is the code
+    // screens'.
     ContentAddresses(ScreenContext& context, ScreenBinding& binding, ScreenFlow& flow, DialogDesk& dialogs,
-                     TopBar& topBar, TabStrip& tabs, ProviderValues& values, ControlAddresses& controls)
+                     CodeScreens& codes, TopBar& topBar, TabStrip& tabs, ProviderValues& values,
+                     ControlAddresses& controls)
         : context_(context),
           binding_(binding),
           flow_(flow),
           dialogs_(dialogs),
+          codes_(codes),
           topBar_(topBar),
           tabs_(tabs),
           values_(values),
@@ -148,6 +152,7 @@ private:
     ScreenBinding& binding_;
     ScreenFlow& flow_;
     DialogDesk& dialogs_;
+    CodeScreens& codes_;
     TopBar& topBar_;
     TabStrip& tabs_;
     ProviderValues& values_;

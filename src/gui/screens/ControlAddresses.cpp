@@ -109,7 +109,7 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
             action.setActionType(WebGuiActionType::KELMAR);
             action.setUrl(*launch);
             flow_.setScreen(VornCommand::AUTH);
-            binding_.setDisplayMode(DisplayMode::AUTH);
+            context_.setDisplayMode(binding_, DisplayMode::AUTH);
             return action;
         }
     }
@@ -192,7 +192,7 @@ WebGuiAction ControlAddresses::dispatchOther(const std::string& url, WebGuiActio
         action.setActionType(WebGuiActionType::KELMAR);
         action.setUrl(*launch);
         flow_.setScreen(VornCommand::AUTH);
-        binding_.setDisplayMode(DisplayMode::AUTH);
+        context_.setDisplayMode(binding_, DisplayMode::AUTH);
         return action;
     }
     if (const auto target = loadTarget(url)) {
@@ -234,7 +234,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
     topBar_.setSearchPosition(0);
     const auto command = VornCommand::create(directive.get("command"));
     if (command != VornCommand::SCAN && context_.getScreenType() == VornCommand::SCAN) {
-        binding_.stopScan();
+        codes_.stopScan();
     }
     if (!command) {
         Log::d(TAG, "processControlUrl: unknown command");
@@ -247,7 +247,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
     const bool onBrowser = context_.getScreenType() == VornCommand::BROWSER;
     switch (*command) {
         case VornCommand::SCAN:
-            binding_.startScan();
+            codes_.startScan();
             refresh();
             return;
         case VornCommand::STOP_SCAN:
@@ -263,7 +263,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             ntd();
             return;
         case VornCommand::UBC_INIT_CAPTURE:
-            binding_.setDisplayMode(DisplayMode::BROWSER);
+            context_.setDisplayMode(binding_, DisplayMode::BROWSER);
             if (const auto user = userCommand_.getUserCommand(); user && user->getMethods()) {
                 for (ServerMethod& method : user->getMethods()->getList()) {
                     method.setCachedScript(std::nullopt);

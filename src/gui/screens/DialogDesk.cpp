@@ -107,7 +107,7 @@ VornCommand DialogDesk::showAuth(bool setMode) {
     }
     context_.setScreenType(VornCommand::AUTH);
     if (setMode) {
-        binding_.setDisplayMode(DisplayMode::AUTH);
+        context_.setDisplayMode(binding_, DisplayMode::AUTH);
     }
     return saved;
 }
@@ -461,7 +461,7 @@ void DialogDesk::displayNonBlockingDialog(const Text& text, const Text& extra) {
     if (extra) {
         return;
     }
-    binding_.setDisplayMode(DisplayMode::DEFAULT);
+    context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
     {
         std::lock_guard lock(context_.guiMutex());
         setDialog(std::string());  // takes the screen: an open dialog ends

@@ -433,7 +433,7 @@ bool MainPage::workspaceJoinFailed(const std::string& host, const std::string& r
         }
     }
     flow_.setScreen(VornCommand::WORKSPACE);
-    binding_.setDisplayMode(DisplayMode::DEFAULT);
+    context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
     binding_.refreshResources();
     return true;
 }

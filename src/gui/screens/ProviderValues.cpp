@@ -78,7 +78,7 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
             if (confirm) {
                 context_.setLastScreen(context_.getScreenType());
                 context_.setScreenType(VornCommand::AUTH);
-                binding_.setDisplayMode(DisplayMode::AUTH);
+                context_.setDisplayMode(binding_, DisplayMode::AUTH);
                 const auto question = context_.res(&VornRes::get_store_values_for) + ": " +
                                       HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
                 if (dialogs_.verifyDialog(question, std::string()) != 1) {
@@ -119,7 +119,7 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
             } else {
                 dialogs_.displayBlockingHtmlDialog(context_.res(&VornRes::get_store_values_error));
                 flow_.setScreen(VornCommand::FINISH);
-                binding_.setDisplayMode(DisplayMode::AUTH);
+                context_.setDisplayMode(binding_, DisplayMode::AUTH);
             }
             return result;
         }
@@ -161,7 +161,7 @@ void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& comman
         ~Clear() { flag.store(0); }
     } clear{readingValues_};
     if (flow_.hasBrowserVars(spid, name)) {
-        binding_.setDisplayMode(DisplayMode::AUTH);
+        context_.setDisplayMode(binding_, DisplayMode::AUTH);
         flow_.setScreen(VornCommand::AUTH);
         binding_.refreshResources();
         if (method->getType() == CommandType::LOGIN) {

@@ -18,7 +18,7 @@ constexpr std::string_view TAG = ScreenContext::LOG_TAG;
 
 std::string RunPages::htmlWorking() {
     flow_.cleanButtons();
-    binding_.setDisplayMode(DisplayMode::AUTH);
+    context_.setDisplayMode(binding_, DisplayMode::AUTH);
     // Under the spinner, what it waits for, and the run's Cancel while a
     // login runs (a task of the settings ends by itself).
     // While a link waits for the user at the other device, the page sends them there.
@@ -82,7 +82,7 @@ std::string RunPages::htmlFinish() {
     flow_.cleanButtons();
     // The card has the window, as a dialog has: beside a tab's page the
     // control view is a strip that would cut it and its Done off.
-    binding_.setDisplayMode(DisplayMode::AUTH);
+    context_.setDisplayMode(binding_, DisplayMode::AUTH);
     const bool passed = passedStatus(getProcessStatus());
     const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
                                     : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
@@ -127,10 +127,10 @@ void RunPages::authenticationFinished(const Text& guiControl) {
         return;
     }
     if (context_.getScreenType() == VornCommand::SCAN) {
-        binding_.setDisplayMode(DisplayMode::DEFAULT);
+        context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
     } else if (context_.getLastScreen() == VornCommand::MYVORN) {
         flow_.setScreen(VornCommand::MYVORN);
-        binding_.setDisplayMode(DisplayMode::BROWSER);
+        context_.setDisplayMode(binding_, DisplayMode::BROWSER);
     } else {
         flow_.setScreen(flow_.setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
     }

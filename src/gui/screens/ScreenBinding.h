@@ -23,7 +23,8 @@ class VornScreenPort;
 class ScreenBinding {
 public:
     virtual ~ScreenBinding() = default;
-    // The shown views; hideBrowser goes back to the default mode.
+    // The shown views; hideBrowser goes back to the default mode. Only
+    // shown: the screens keep the mode themselves (ScreenContext).
     virtual void setDisplayMode(DisplayMode mode) = 0;
     virtual void hideBrowser() = 0;
     // The content view: its cache, its address and the last one it loaded.
@@ -44,8 +45,9 @@ public:
     // The NFC tag read (none when the reading ends empty); its cancel ends the reading.
     virtual OptBytes verifyNfc() = 0;
     virtual void cancelVerifyNfc() = 0;
-    // The scan of a code begins (the scan screen, then the device's camera);
-    // a code typed in place of a scan goes where a scanned one would.
+    // The device's scan of a code begins (the screens have shown the scan
+    // screen themselves); a code typed in place of a scan goes where a
+    // scanned one would.
     virtual void startScan() = 0;
     virtual void takeCode(const std::string& text) = 0;
 
@@ -67,7 +69,8 @@ public:
     virtual void browserReload() = 0;
     virtual std::optional<std::string> getBrowserIcon() = 0;
     virtual void editControls() = 0;
-    // The scan of a code ends.
+    // The device's scan of a code ends (the screens leave the scan screen
+    // after it themselves).
     virtual void stopScan() = 0;
     // The content view: a load begins, its actions stop (a tab is left), its
     // page is bookmarked.

@@ -8,12 +8,23 @@
 #include "foundation/records/Serializer.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/HtmlText.h"
+#include "gui/screens/ScreenBinding.h"
 
 namespace vorn {
 
-void ScreenContext::storeDisplayMode(DisplayMode mode) {
+void ScreenContext::keepDisplayMode(DisplayMode mode) {
     Log::d("WebGui", "setDisplayMode, displayMode=" + mode.toString());
     displayMode_.store(mode.id());
+}
+
+void ScreenContext::setDisplayMode(ScreenBinding& binding, DisplayMode mode) {
+    keepDisplayMode(mode);
+    binding.setDisplayMode(mode);
+}
+
+void ScreenContext::hideBrowser(ScreenBinding& binding) {
+    binding.hideBrowser();
+    keepDisplayMode(DisplayMode::DEFAULT);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 
 namespace vorn {
 
+class ScreenBinding;
 class VornRes;
 
 // What every screen group shares: the GUI lock, the screen state (the shown
@@ -78,10 +79,14 @@ public:
     void setScreenType(VornCommand screen) { screenType_.store(screen.id()); }
     VornCommand getLastScreen() const { return lastScreen_.load(); }
     void setLastScreen(VornCommand screen) { lastScreen_.store(screen.id()); }
+    // The mode is the screens' own: a group changes it here, never through
+    // the binding alone, which only shows it. Each keeps it (logs
+    // "setDisplayMode, displayMode=" and the name, tag "WebGui"); the first
+    // then has the binding show it, the second has the binding hide the
+    // browser first (its own log line comes before) and keeps DEFAULT.
     DisplayMode getDisplayMode() const { return displayMode_.load(); }
-    // Keeps the mode (logs "setDisplayMode, displayMode=" and the name, tag
-    // "WebGui"); the binding's setDisplayMode calls it, then shows the mode.
-    void storeDisplayMode(DisplayMode mode);
+    void setDisplayMode(ScreenBinding& binding, DisplayMode mode);
+    void hideBrowser(ScreenBinding& binding);
     // The name and the provider's name the display of a process records.
     std::optional<std::string> getDisplayName() const;
     void setDisplayName(std::optional<std::string> name);
@@ -167,6 +172,8 @@ public:
     const BackgroundTasks& backgroundTasks() const { return tasks_; }
 
 private:
+    void keepDisplayMode(DisplayMode mode);
+
     mutable std::recursive_mutex guiMutex_;
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
     std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};

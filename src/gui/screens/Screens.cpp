@@ -462,48 +462,48 @@ void Screens::setScreen(std::optional<VornCommand> screen) {
     runPages().screenShown(*screen);
     switch (*screen) {
         case VornCommand::MAIN:
-            binding_.setDisplayMode(DisplayMode::DEFAULT);
+            context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
             resetNames();
             break;
         case VornCommand::SETTINGS:
-            binding_.setDisplayMode(DisplayMode::DEFAULT);
+            context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
             setMainStatus(std::nullopt);
             resetNames();
             break;
         case VornCommand::TABS_MOBILE:
             context().setLastScreen(VornCommand::TABS_MOBILE);
-            binding_.setDisplayMode(DisplayMode::DEFAULT);
+            context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
             setMainStatus(std::nullopt);
             resetNames();
             break;
         case VornCommand::DELETE_PROVIDER:
-            binding_.setDisplayMode(DisplayMode::DEFAULT);
+            context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
             dialogDeleteProvider();
             break;
         case VornCommand::WORKING:
-            binding_.setDisplayMode(DisplayMode::DEFAULT);
+            context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
             break;
         case VornCommand::BROWSER:
-            binding_.setDisplayMode(DisplayMode::BROWSER);
+            context_.setDisplayMode(binding_, DisplayMode::BROWSER);
             break;
         case VornCommand::MYVORN:
-            binding_.setDisplayMode(DisplayMode::BROWSER);
+            context_.setDisplayMode(binding_, DisplayMode::BROWSER);
             context().setLastScreen(VornCommand::MAIN);
             binding_.loadMyVorn("/vornsPage");
             break;
         case VornCommand::BACKUP:
-            binding_.setDisplayMode(DisplayMode::BROWSER);
+            context_.setDisplayMode(binding_, DisplayMode::BROWSER);
             context().setLastScreen(VornCommand::MYVORN);
             binding_.loadMyVorn("/backupPage");
             break;
         case VornCommand::UBC_SHOW_DIALOG:
-            binding_.setDisplayMode(DisplayMode::DEFAULT);
+            context_.setDisplayMode(binding_, DisplayMode::DEFAULT);
             if (const auto command = getUserCommand()) {
                 command->setType(ControlType::USER);
             }
             break;
         case VornCommand::UBC_INIT_CAPTURE:
-            binding_.setDisplayMode(DisplayMode::BROWSER);
+            context_.setDisplayMode(binding_, DisplayMode::BROWSER);
             break;
         case VornCommand::AUTH:
         case VornCommand::SET_NAME:
@@ -548,11 +548,6 @@ void Screens::setScreen(std::optional<VornCommand> screen) {
     }
 }
 
-void Screens::endScanScreen() {
-    setScreen(context().getLastScreen() == VornCommand::MYVORN ? VornCommand::MYVORN : VornCommand::MAIN);
-    binding_.refreshResources();
-}
-
 void Screens::loadPage(const std::string& given) {
     const std::string url = ContentAddresses::contentAddress(given);
     Log::d(TAG, "loadPage: " + LogRedact::url(url));
@@ -563,7 +558,7 @@ void Screens::loadPage(const std::string& given) {
             }
         }
         setScreen(VornCommand::BROWSER);
-        binding_.setDisplayMode(DisplayMode::BROWSER);
+        context_.setDisplayMode(binding_, DisplayMode::BROWSER);
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("loadPage: ") + error.what());
     }

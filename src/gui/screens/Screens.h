@@ -204,9 +204,6 @@ public:
     // factors' prompts (FactorPrompts)
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void hideQRCode() override;
-    // The scan screen gives way to the one before it (MYVORN, else MAIN),
-    // drawn again.
-    void endScanScreen();
     CodeScreens& codes() { return codes_; }
     // For a new code (mode 1) of a user without a personal code, the hint
     // that one is made now comes first; either of its buttons leads on to
@@ -370,7 +367,7 @@ private:
     UserCommand userCommand_{context_, binding_, *this, dialogs_, values_};
     ControlAddresses controls_{context_, binding_, *this, dialogs_, codes_, topBar_, tabStrip_,
                                userCommand_, settings_, values_};
-    ContentAddresses content_{context_, binding_, *this, dialogs_, topBar_, tabStrip_, values_, controls_};
+    ContentAddresses content_{context_, binding_, *this, dialogs_, codes_, topBar_, tabStrip_, values_, controls_};
 };
 
 }  // namespace vorn

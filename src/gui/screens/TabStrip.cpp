@@ -200,7 +200,7 @@ std::shared_ptr<Tab> TabStrip::selectTab(const std::string& index) {
     auto tab = tabControl_->selectTab(index);
     if (tab && tab->getUrl()) {
         flow_.setScreen(VornCommand::BROWSER);
-        binding_.setDisplayMode(DisplayMode::BROWSER);
+        context_.setDisplayMode(binding_, DisplayMode::BROWSER);
         if (tab->isShadow()) {
             tab->setShadow(false);
             flow_.loadPage(*tab->getUrl());

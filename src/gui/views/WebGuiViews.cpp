@@ -199,7 +199,6 @@ std::shared_ptr<MainFormPort> WebGuiViews::getHtmlFormController() const {
 }
 
 void WebGuiViews::startScan() {
-    screens_->codes().startScan();
     if (const auto form = getHtmlFormController()) {
         form->startScan();
     }
@@ -215,7 +214,6 @@ void WebGuiViews::stopScan() {
     if (const auto form = getHtmlFormController()) {
         form->stopScan();
     }
-    screens_->endScanScreen();
 }
 
 std::shared_ptr<WebHost> WebGuiViews::requireHost() const {
@@ -331,7 +329,6 @@ std::string WebGuiViews::manageJs() {
 // ---- layout and pages
 
 void WebGuiViews::setDisplayMode(DisplayMode mode) {
-    screens_->context().storeDisplayMode(mode);
     if (const auto host = requireHost()) {
         host->applyDisplayMode(mode);
     }

@@ -77,7 +77,8 @@ public:
     // The attached form; without one logs "formController is null!".
     std::shared_ptr<MainFormPort> getHtmlFormController() const;
 
-    // The scan screen, then the main form's camera scan (resp. its end).
+    // The main form's camera scan (resp. its end); the screens show and
+    // leave the scan screen themselves.
     void startScan() override;
     void stopScan() override;
     void takeCode(const std::string& text) override;

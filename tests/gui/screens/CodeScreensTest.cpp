@@ -123,9 +123,13 @@ TEST(CodeScreensAlone, TheCodeCardShowsTheTextAndItsScanStartsTheBindingsScan) {
     EXPECT_EQ(card->find("code <1>"), std::string::npos);
     const auto scan = screens.context.getButton(1);
     ASSERT_NE(scan, nullptr);
+    std::vector<VornCommand> shownAtScan;
+    screens.binding.scanning = [&] { shownAtScan = screens.flow.screens; };
     scan->getAction()();
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(screens.binding.scans, 1);
+    // The scan screen is the group's own, shown before the binding's scan.
+    EXPECT_EQ(shownAtScan, (std::vector<VornCommand>{VornCommand::AUTH, VornCommand::SCAN}));
 
     screens.codes().displayQRCode(std::string("again"), [] {});
     ASSERT_TRUE(screens.dialogs().getDialog().has_value());
@@ -143,6 +147,7 @@ TEST(CodeScreensAlone, TheScanScreenShowsInTheDefaultMode) {
     ASSERT_FALSE(screens.binding.modes.empty());
     EXPECT_EQ(screens.binding.modes.back(), DisplayMode::DEFAULT);
     EXPECT_EQ(screens.flow.screens, std::vector<VornCommand>{VornCommand::SCAN});
+    EXPECT_EQ(screens.binding.scans, 1);
 }
 
 }  // namespace

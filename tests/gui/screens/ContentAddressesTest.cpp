@@ -117,9 +117,31 @@ protected:
     UserCommand userCommand{screens.context, screens.binding, screens.flow, screens.dialogs(), values};
     ControlAddresses controls{screens.context, screens.binding, screens.flow, screens.dialogs(), screens.codes(),
                               screens.topBar(), screens.tabStrip(), userCommand, settings, values};
-    ContentAddresses content{screens.context,  screens.binding, screens.flow, screens.dialogs(), screens.topBar(),
-                             screens.tabStrip(), values,          controls};
+    ContentAddresses content{screens.context, screens.binding,    screens.flow, screens.dialogs(), screens.codes(),
+                             screens.topBar(), screens.tabStrip(), values,       controls};
 };
+
+// A content page's scan and main commands change the screens themselves:
+// the scan screen before the binding's scan, the default mode kept once the
+// binding has hidden the browser, though the binding only records.
+TEST_F(ContentAddressesAlone, AContentPagesScanAndMainKeepTheScreensOwnState) {
+    screens.context.setDisplayMode(screens.binding, DisplayMode::BROWSER);
+    std::vector<VornCommand> shownAtScan;
+    screens.binding.scanning = [&] { shownAtScan = screens.flow.screens; };
+    const WebGuiAction scan = content.processContentUrl("http://vorndirective?command=SCAN");
+    EXPECT_EQ(scan.getActionType(), std::optional<Type>(Type::EMPTY));
+    EXPECT_EQ(screens.binding.scans, 1);
+    EXPECT_EQ(shownAtScan, std::vector<VornCommand>{VornCommand::SCAN});
+    EXPECT_EQ(screens.context.getDisplayMode(), DisplayMode::DEFAULT);
+
+    screens.context.setDisplayMode(screens.binding, DisplayMode::BROWSER);
+    ASSERT_EQ(screens.context.getDisplayMode(), DisplayMode::BROWSER);
+    screens.binding.modes.clear();
+    (void)content.processContentUrl("http://vorndirective?command=MAIN");
+    EXPECT_EQ(screens.binding.modes, std::vector<DisplayMode>{DisplayMode::DEFAULT});
+    EXPECT_EQ(screens.context.getDisplayMode(), DisplayMode::DEFAULT);
+    EXPECT_EQ(screens.flow.screens.back(), VornCommand::MAIN);
+}
 
 TEST_F(ContentAddressesAlone, APreAuthenticationHoldsTheTabItStartedInAndItsWayBackLoadsTheInterruptedPage) {
     const auto command = add("bank", preAuthMethod());

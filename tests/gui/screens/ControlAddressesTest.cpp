@@ -192,6 +192,43 @@ TEST_F(ControlAddressesAlone, TheTypedCodeIsAskedAndGoesToTheBinding) {
     EXPECT_EQ(screens.binding.codes, std::vector<std::string>{"code-1"});
 }
 
+// The scan screen is the screens' own: it shows before the binding's scan
+// starts and gives way (to the link screen it came from, else the main one)
+// once the binding's scan has ended, though the binding only counts.
+TEST_F(ControlAddressesAlone, TheScanScreenShowsBeforeTheBindingsScanAndGivesWayAfterItsEnd) {
+    std::vector<std::vector<VornCommand>> shownAtScan;
+    std::vector<DisplayMode> modeAtScan;
+    screens.binding.scanning = [&] {
+        shownAtScan.push_back(screens.flow.screens);
+        modeAtScan.push_back(screens.context.getDisplayMode());
+    };
+    for (const VornCommand last : {VornCommand::MAIN, VornCommand::MYVORN}) {
+        SCOPED_TRACE(last.toString());
+        screens.context.setLastScreen(last);
+        screens.context.setScreenType(VornCommand::MAIN);
+        screens.context.setDisplayMode(screens.binding, DisplayMode::AUTH);
+        screens.flow.screens.clear();
+        shownAtScan.clear();
+        modeAtScan.clear();
+        const int scans = screens.binding.scans;
+        const int scanEnds = screens.binding.scanEnds;
+
+        EXPECT_EQ(command("SCAN").getActionType(), std::optional<Type>(Type::REFRESH));
+        EXPECT_EQ(screens.binding.scans, scans + 1);
+        EXPECT_EQ(shownAtScan, (std::vector<std::vector<VornCommand>>{{VornCommand::SCAN}}));
+        EXPECT_EQ(modeAtScan, std::vector<DisplayMode>{DisplayMode::DEFAULT});
+
+        screens.context.setScreenType(VornCommand::SCAN);  // what the real flow does
+        const int refreshes = screens.binding.refreshes;
+        EXPECT_EQ(command("STOP_SCAN").getActionType(), std::optional<Type>(Type::REFRESH));
+        EXPECT_EQ(screens.binding.scanEnds, scanEnds + 1);
+        ASSERT_EQ(shownAtScan.size(), 2u);
+        EXPECT_EQ(shownAtScan[1], std::vector<VornCommand>{VornCommand::SCAN}) << "the screen waits for the scan's end";
+        EXPECT_EQ(screens.flow.screens, (std::vector<VornCommand>{VornCommand::SCAN, last}));
+        EXPECT_GT(screens.binding.refreshes, refreshes);
+    }
+}
+
 TEST_F(ControlAddressesAlone, TheTabCommandsMoveTheTabStrip) {
     const auto tab = screens.tabs->addTab();
     tab->addHistory(std::string("a"), std::string("https://a.example/"), true);

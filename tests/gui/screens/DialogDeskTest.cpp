@@ -170,7 +170,7 @@ TEST_F(DialogDeskTest, AQuestionShowsOnTheAuthScreenAndGivesBackTheOneItOpenedOn
         SCOPED_TRACE(row.name);
         gui->screens().context().setLastScreen(VornCommand::TABS_MOBILE);
         gui->screens().setScreen(row.openedOn);
-        gui->setDisplayMode(DisplayMode::DEFAULT);
+        gui->screens().context().setDisplayMode(*gui, DisplayMode::DEFAULT);
         DialogDesk::BlockingDialog dialog;
         dialog.setMode = row.setMode;
         dialog.mainAfterAuth = row.mainAfterAuth;

@@ -29,7 +29,12 @@ public:
     }
     OptBytes verifyNfc() override { return nfcTag; }
     void cancelVerifyNfc() override { ++nfcCancels; }
-    void startScan() override { ++scans; }
+    void startScan() override {
+        ++scans;
+        if (scanning) {
+            scanning();
+        }
+    }
     void takeCode(const std::string& text) override { codes.push_back(text); }
     bool hasPhoneLayout() override { return phone; }
     std::string getVersion() override { return "0.0-test"; }
@@ -43,7 +48,12 @@ public:
     }
     std::optional<std::string> getSyncServer() override { return homeAddress; }
     std::shared_ptr<VornScreenPort> getWorkflow() const override { return workflow; }
-    void stopScan() override { ++scanEnds; }
+    void stopScan() override {
+        ++scanEnds;
+        if (scanning) {
+            scanning();
+        }
+    }
     void displayLoading() override { ++loadings; }
     void stopBrowserActions() override { ++actionStops; }
     void browserBookmark() override { ++bookmarks; }
@@ -78,6 +88,9 @@ public:
     std::vector<std::string> scripts;
     int scans = 0;
     int scanEnds = 0;
+    // Runs as the device's scan starts and as it ends: sees what the
+    // screens did before.
+    std::function<void()> scanning;
     int loadings = 0;
     int actionStops = 0;
     int bookmarks = 0;

@@ -102,7 +102,7 @@ TEST(SiteCertificateTest, AMismatchShowsAuthThenTheErrorThenMain) {
     command->setCertificate(Base64::encode(SERVER_DER));
     gui.pageCertificate = OTHER_DER;
     gui.setScreen(VornCommand::BROWSER);
-    gui.setDisplayMode(DisplayMode::BROWSER);
+    gui.context().setDisplayMode(gui, DisplayMode::BROWSER);
     EXPECT_FALSE(gui.contentAddresses().checkSiteCertificate(std::string("https://bank.example/a")));
     EXPECT_EQ(gui.screenDuringError, VornCommand::AUTH);
     EXPECT_EQ(gui.context().getScreenType(), VornCommand::MAIN);

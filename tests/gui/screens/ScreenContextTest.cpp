@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "AloneScreens.h"
 #include "gui/screens/ScreenContext.h"
+#include "gui/tabs/Tab.h"
+#include "gui/tabs/TabControl.h"
 
 namespace vorn {
 namespace {
@@ -87,6 +92,49 @@ TEST(ScreenContextEnd, AContextThatGoesRunsItsWaitingTasksBeforeItsStateGoes) {
     open.set_value();
     context.reset();
     EXPECT_EQ(done.load(), tasks);
+}
+
+// The display mode is the screens' own: each group that changes it keeps it
+// in the context, though the binding does nothing but record what it is
+// asked to show.
+TEST(ScreenContextAlone, EachGroupKeepsTheModeItHasTheBindingShow) {
+    struct Row {
+        const char* name;
+        DisplayMode before;
+        std::function<void(test::AloneScreens&)> step;
+        DisplayMode mode;
+    };
+    const std::vector<Row> rows = {
+        {"the working page", DisplayMode::BROWSER, [](auto& s) { (void)s.runPages().htmlWorking(); }, DisplayMode::AUTH},
+        {"the code card", DisplayMode::BROWSER, [](auto& s) { s.codes().displayQRCode(std::string("c"), {}); },
+         DisplayMode::AUTH},
+        {"a tab chosen", DisplayMode::AUTH,
+         [](auto& s) { (void)s.tabStrip().selectTab(s.tabs->addTab(std::string("https://a.example/"))->getIndex()); },
+         DisplayMode::BROWSER},
+        {"a note over the page", DisplayMode::BROWSER,
+         [](auto& s) { s.dialogs().displayNonBlockingDialog(std::string("note"), std::nullopt); },
+         DisplayMode::DEFAULT},
+        {"the scan screen", DisplayMode::AUTH, [](auto& s) { s.codes().startScan(); }, DisplayMode::DEFAULT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::AloneScreens screens;
+        screens.context.setDisplayMode(screens.binding, row.before);
+        ASSERT_EQ(screens.context.getDisplayMode(), row.before);
+        screens.binding.modes.clear();
+        row.step(screens);
+        EXPECT_EQ(screens.context.getDisplayMode(), row.mode);
+        EXPECT_EQ(screens.binding.modes, std::vector<DisplayMode>{row.mode});
+    }
+}
+
+TEST(ScreenContextAlone, TheBrowserHiddenLeavesTheDefaultModeKept) {
+    test::AloneScreens screens;
+    screens.context.setDisplayMode(screens.binding, DisplayMode::BROWSER);
+    ASSERT_EQ(screens.context.getDisplayMode(), DisplayMode::BROWSER);
+    screens.context.hideBrowser(screens.binding);
+    EXPECT_EQ(screens.context.getDisplayMode(), DisplayMode::DEFAULT);
+    EXPECT_EQ(screens.binding.modes, (std::vector<DisplayMode>{DisplayMode::BROWSER, DisplayMode::DEFAULT}));
 }
 
 }  // namespace
