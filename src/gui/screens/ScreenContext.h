@@ -79,11 +79,11 @@ public:
     void setScreenType(VornCommand screen) { screenType_.store(screen.id()); }
     VornCommand getLastScreen() const { return lastScreen_.load(); }
     void setLastScreen(VornCommand screen) { lastScreen_.store(screen.id()); }
-    // The mode is the screens' own: a group changes it here, never through
-    // the binding alone, which only shows it. Each keeps it (logs
-    // "setDisplayMode, displayMode=" and the name, tag "WebGui"); the first
-    // then has the binding show it, the second has the binding hide the
-    // browser first (its own log line comes before) and keeps DEFAULT.
+    // The mode is the screens' own, changed here; the binding only shows it.
+    // setDisplayMode keeps the mode (logs "setDisplayMode, displayMode=" and
+    // the name, tag "WebGui"), then has the binding show it; hideBrowser has
+    // the binding hide the browser (its log line first), then keeps DEFAULT
+    // the same way.
     DisplayMode getDisplayMode() const { return displayMode_.load(); }
     void setDisplayMode(ScreenBinding& binding, DisplayMode mode);
     void hideBrowser(ScreenBinding& binding);
