@@ -39,14 +39,8 @@ public:
     }
     ~CommandGui() override { close(); }
 
-    void startScan() override {
-        calls.push_back("startScan");
-        TestBinding::startScan();
-    }
-    void stopScan() override {
-        calls.push_back("stopScan");
-        TestBinding::stopScan();
-    }
+    void startScan() override { calls.push_back("startScan"); }
+    void stopScan() override { calls.push_back("stopScan"); }
     void browserBookmark() override { calls.push_back("bookmark"); }
     void browserReload() override { calls.push_back("reload"); }
     void stopBrowserActions() override { calls.push_back("stopBrowserActions"); }

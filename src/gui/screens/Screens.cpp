@@ -313,9 +313,6 @@ void Screens::displayQRCode(const Text& qrText, std::function<void()> cancelActi
 
 void Screens::hideQRCode() { codes_.hideQRCode(); }
 
-
-
-
 OptBytes Screens::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                              const Text& /*factorName*/, std::int32_t mode) {
     return codes_.getPictureBoardStory(board, title, text, mode);

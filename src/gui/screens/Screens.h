@@ -66,12 +66,12 @@ namespace vorn {
 // dialog and its answer, so a dialog's buttons and markup appear together
 // and a render never clears the registry of an open dialog. Background
 // tasks (invokeLater) run on the context's pool, joined in the destructor;
-// a class derived from this one joins them first (shutdown()), as a task
-// may reach its part.
+// the binding joins them first (context().shutdown()) when it closes, as a
+// task may reach the binding.
 class Screens : public VornGuiPort, protected ScreenFlow {
 public:
-    // The binding is only kept here: a class derived from it and from this
-    // one passes itself, before its own part exists.
+    // The binding is only kept here: it may not be built yet (a test double
+    // derived from both passes itself).
     explicit Screens(ScreenBinding& binding);
     ~Screens() override;
     Screens(const Screens&) = delete;
